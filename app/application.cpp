@@ -34,7 +34,9 @@ void TApplication::HandleException(std::exception_ptr error) {
   ShowMessageBox(TMessageBoxKind::mbError, Title(), ErrorReportText(message));
 }
 
-void TApplication::Own(QWidget* window) { owned_.emplace_back(window); }
+void TApplication::Own(QWidget* window) {
+  owned_.emplace_back(window);
+}
 
 std::string ErrorReportText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + '.';

@@ -177,8 +177,10 @@ void TForm1::ConnectHandlers() {
   connect(Button3, &QPushButton::clicked, this, Reporting([this] { Button3Click(); }));
   connect(Button4, &QPushButton::clicked, this, Reporting([this] { Button4Click(); }));
   connect(Button6, &QPushButton::clicked, this, Reporting([this] { Button6Click(); }));
-  connect(ListBox1, &QListWidget::itemSelectionChanged, this, Reporting([this] { ListBox1Click(); }));
-  connect(ListBox2, &QListWidget::itemSelectionChanged, this, Reporting([this] { ListBox2Click(); }));
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this,
+          Reporting([this] { ListBox1Click(); }));
+  connect(ListBox2, &QListWidget::itemSelectionChanged, this,
+          Reporting([this] { ListBox2Click(); }));
   connect(SpeedButton1, &QToolButton::clicked, this, Reporting([this] { SpeedButton1Click(); }));
   connect(SpeedButton2, &QToolButton::clicked, this, Reporting([this] { SpeedButton2Click(); }));
   Label5->OnClick = Reporting([this] { Label5Click(); });
@@ -201,18 +203,26 @@ void TForm1::FormCreate() {
   ShowPage(1);
 }
 
-void TForm1::FormShow() { setWindowTitle(kCaption); }
+void TForm1::FormShow() {
+  setWindowTitle(kCaption);
+}
 
-void TForm1::FormClose() { CloseCatalog(); }
+void TForm1::FormClose() {
+  CloseCatalog();
+}
 
 void TForm1::PageControl1Changing(bool& allowChange) {
   allowChange = NavigationAllowed;
   if (!allowChange) ShowMessage("Please click button \"<<Previous\" or \"Next>>\" .");
 }
 
-int TForm1::CurrentPage() const { return PageControl1->ActivePageIndex() + 1; }
+int TForm1::CurrentPage() const {
+  return PageControl1->ActivePageIndex() + 1;
+}
 
-void TForm1::ShowPage(int page) { PageControl1->SetActivePageIndex(page - 1); }
+void TForm1::ShowPage(int page) {
+  PageControl1->SetActivePageIndex(page - 1);
+}
 
 void TForm1::SetButtonVisibility(int page) {
   Button3->setVisible(page >= 2);
@@ -274,7 +284,9 @@ void TForm1::ListBox1Click() {
   FillModelList(tessdb::Trim(ItemText(ListBox1, vendor)));
 }
 
-void TForm1::ListBox2Click() { setWindowTitle(kCaption); }
+void TForm1::ListBox2Click() {
+  setWindowTitle(kCaption);
+}
 
 void TForm1::SpeedButton1Click() {
   const QString file = QFileDialog::getOpenFileName(
@@ -285,17 +297,29 @@ void TForm1::SpeedButton1Click() {
 
 void TForm1::SpeedButton2Click() {}
 
-void TForm1::Button2Click() { ShowSideWindow(Form6); }
+void TForm1::Button2Click() {
+  ShowSideWindow(Form6);
+}
 
-void TForm1::Label5Click() { ShowSideWindow(updateForm); }
+void TForm1::Label5Click() {
+  ShowSideWindow(updateForm);
+}
 
-void TForm1::Label6Click() { ShowSideWindow(Form3); }
+void TForm1::Label6Click() {
+  ShowSideWindow(Form3);
+}
 
-void TForm1::OpenCatalog(const std::string& path) { Catalog.OpenCatalog(path); }
+void TForm1::OpenCatalog(const std::string& path) {
+  Catalog.OpenCatalog(path);
+}
 
-void TForm1::CloseCatalog() { Catalog.CloseCatalog(); }
+void TForm1::CloseCatalog() {
+  Catalog.CloseCatalog();
+}
 
-void TForm1::FillVendorList() { Catalog.FillVendorList(*ListBox1); }
+void TForm1::FillVendorList() {
+  Catalog.FillVendorList(*ListBox1);
+}
 
 void TForm1::FillModelList(const std::string& vendor) {
   Catalog.FillModelList(vendor, *ListBox2, *ListBox3, *ListBox4);

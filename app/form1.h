@@ -32,18 +32,18 @@ class TForm1 : public QWidget {
   QWidget* TabSheet3;
   QWidget* TabSheet4;
   QWidget* TabSheet5;
-  QPushButton* Button2;  // About
-  QPushButton* Button3;  // Previous
-  QPushButton* Button4;  // Next
-  QPushButton* Button6;  // Send another photo
-  TLinkLabel* Label5;    // update link
-  TLinkLabel* Label6;    // new-device link
-  QListWidget* ListBox1; // vendors
-  QListWidget* ListBox2; // models
-  QListWidget* ListBox3; // widths, hidden, parallel to ListBox2
-  QListWidget* ListBox4; // heights, hidden, parallel to ListBox2
+  QPushButton* Button2;   // About
+  QPushButton* Button3;   // Previous
+  QPushButton* Button4;   // Next
+  QPushButton* Button6;   // Send another photo
+  TLinkLabel* Label5;     // update link
+  TLinkLabel* Label6;     // new-device link
+  QListWidget* ListBox1;  // vendors
+  QListWidget* ListBox2;  // models
+  QListWidget* ListBox3;  // widths, hidden, parallel to ListBox2
+  QListWidget* ListBox4;  // heights, hidden, parallel to ListBox2
   QRadioButton* RadioButton1;
-  QLineEdit* Edit1;      // picture path
+  QLineEdit* Edit1;  // picture path
   QToolButton* SpeedButton1;
   QToolButton* SpeedButton2;  // Upload
 

@@ -12,7 +12,8 @@ QFont DialogFont() {
   return font;
 }
 
-void ApplyDialogStyle(QWidget* window, const std::string& caption, int clientWidth, int clientHeight) {
+void ApplyDialogStyle(QWidget* window, const std::string& caption, int clientWidth,
+                      int clientHeight) {
   window->setWindowTitle(QString::fromLatin1(caption));
   window->setFont(DialogFont());
   window->setFixedSize(clientWidth, clientHeight);

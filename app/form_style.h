@@ -10,7 +10,8 @@ class QWidget;
 QFont DialogFont();
 
 // Gives a window its caption, its fixed client size and the dialog font.
-void ApplyDialogStyle(QWidget* window, const std::string& caption, int clientWidth, int clientHeight);
+void ApplyDialogStyle(QWidget* window, const std::string& caption, int clientWidth,
+                      int clientHeight);
 
 // Places a window at the centre of the desktop.
 void CentreOnDesktop(QWidget* window);

@@ -18,7 +18,8 @@ TLinkLabel::TLinkLabel(QWidget* parent, const std::string& caption, const QColor
 }
 
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+      OnClick) {
     OnClick();
   }
   QLabel::mouseReleaseEvent(event);

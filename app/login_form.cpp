@@ -78,4 +78,6 @@ std::optional<std::string> ShowLoginDialog(const std::string& databasePath) {
   return form.PasswordEdit->text().toLatin1().toStdString();
 }
 
-void InstallLoginPrompt() { tessdb::SetLoginPrompt(ShowLoginDialog); }
+void InstallLoginPrompt() {
+  tessdb::SetLoginPrompt(ShowLoginDialog);
+}

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   application.Own(Form1);
   Form1->show();
   if (argc > 2) {
-    const auto found = Form1->ListBox1->findItems(QString::fromLocal8Bit(argv[2]), Qt::MatchExactly);
+    const auto found =
+        Form1->ListBox1->findItems(QString::fromLocal8Bit(argv[2]), Qt::MatchExactly);
     if (!found.isEmpty()) Form1->ListBox1->setCurrentItem(found.first());
   }
   int status = 0;

@@ -1,5 +1,5 @@
-// The device data update window. Its content comes with the work of that window; for now it is an empty window of the
-// right caption and size.
+// The device data update window. Its content comes with the work of that window; for now it is an
+// empty window of the right caption and size.
 #pragma once
 
 #include "app/side_window.h"

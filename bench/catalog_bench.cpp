@@ -98,8 +98,7 @@ int main(int argc, char** argv) {
   }
   WriteLargeCatalog(largeFolder + "/aloha.alo");
 
-  std::printf("%-26s %8s %8s %12s %12s\n", "catalog", "vendors", "models", "start ms",
-              "click ms");
+  std::printf("%-26s %8s %8s %12s %12s\n", "catalog", "vendors", "models", "start ms", "click ms");
   Measure("sample (phones.csv)", sampleFolder, runs);
   Measure("2,000 x 100,000 generated", largeFolder, runs);
   return 0;

@@ -28,7 +28,8 @@ std::optional<std::string> ReadRegistryString(const std::string& key, const std:
   return value.toString().toLatin1().toStdString();
 }
 
-void WriteRegistryString(const std::string& key, const std::string& name, const std::string& value) {
+void WriteRegistryString(const std::string& key, const std::string& name,
+                         const std::string& value) {
   QSettings settings(SettingsFile(), QSettings::IniFormat);
   settings.setValue(SettingsKey(key, name), QString::fromLatin1(value));
   settings.sync();

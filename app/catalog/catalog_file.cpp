@@ -36,9 +36,9 @@ void WriteCatalogFile(const std::string& path, const std::vector<std::string>& v
 
   TMemoryStream image;
   CreateDatabase(image, settings);
-  AddTable(image, {"cellphone",
-                   {Field("name", ftString, 40)},
-                   {Index("nameindex", tiPrimary | tiUnique, 0)}});
+  AddTable(
+      image,
+      {"cellphone", {Field("name", ftString, 40)}, {Index("nameindex", tiPrimary | tiUnique, 0)}});
   AddTable(image, {"cellphoneconfig",
                    {Field("name", ftString, 40), Field("type", ftString, 60),
                     Field("width", ftInteger), Field("height", ftInteger)},

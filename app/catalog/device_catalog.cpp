@@ -40,7 +40,9 @@ void TDeviceCatalog::OpenCatalog(const std::string& path) {
   OpenTable(TessTable2, path, "cellphoneconfig", "typeindex");
 }
 
-void TDeviceCatalog::CloseCatalog() { TessDatabase1.Close(); }
+void TDeviceCatalog::CloseCatalog() {
+  TessDatabase1.Close();
+}
 
 void TDeviceCatalog::FillVendorList(QListWidget& vendors) {
   vendors.clear();

@@ -1,18 +1,18 @@
 #include "tessdb/core/field_type.h"
 
-#include <array>
 #include <strings.h>
+#include <array>
 
 namespace tessdb {
 namespace {
 
 constexpr std::array<const char*, kLastFieldType + 1> kTypeNames = {
-    "Unknown",   "String",    "Smallint",   "Integer",  "Word",      "Boolean",     "Float",
-    "Currency",  "BCD",       "Date",       "Time",     "DateTime",  "Bytes",       "VarBytes",
-    "AutoInc",   "Blob",      "Memo",       "Graphic",  "FmtMemo",   "ParadoxOle",  "DBaseOle",
-    "TypedBinary", "Cursor",  "FixedChar",  "WideString", "Largeint", "ADT",        "Array",
-    "Reference", "DataSet",   "OraBlob",    "OraClob",  "Variant",   "Interface",   "IDispatch",
-    "Guid"};
+    "Unknown",    "String",     "Smallint", "Integer",     "Word",      "Boolean",
+    "Float",      "Currency",   "BCD",      "Date",        "Time",      "DateTime",
+    "Bytes",      "VarBytes",   "AutoInc",  "Blob",        "Memo",      "Graphic",
+    "FmtMemo",    "ParadoxOle", "DBaseOle", "TypedBinary", "Cursor",    "FixedChar",
+    "WideString", "Largeint",   "ADT",      "Array",       "Reference", "DataSet",
+    "OraBlob",    "OraClob",    "Variant",  "Interface",   "IDispatch", "Guid"};
 
 }  // namespace
 

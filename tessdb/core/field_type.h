@@ -54,7 +54,9 @@ constexpr bool IsBlobType(int code) {
   return (code >= ftBlob && code <= ftTypedBinary) || code == ftOraBlob || code == ftOraClob;
 }
 
-constexpr bool IsStringType(int code) { return code == ftString || code == ftFixedChar; }
+constexpr bool IsStringType(int code) {
+  return code == ftString || code == ftFixedChar;
+}
 
 constexpr int kBlobDescriptorSize = 20;
 

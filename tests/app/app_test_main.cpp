@@ -1,7 +1,7 @@
 // GUI tests run headless: the application object exists before any test, on the offscreen
 // platform, and the settings store is redirected to a test location.
-#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <QStandardPaths>
 
 #include "app/application.h"
 

@@ -1,18 +1,28 @@
+#include <gtest/gtest.h>
 #include <QEvent>
 #include <QObject>
-#include <gtest/gtest.h>
 
 #include "app/application.h"
 #include "platform/message_box.h"
 #include "tessdb/core/exceptions.h"
 
 TEST(ErrorReport, AppendsADotOnlyAfterCharactersAboveTheDot) {
-  struct Case { const char* message; const char* shown; };
+  struct Case {
+    const char* message;
+    const char* shown;
+  };
   const Case cases[] = {
-      {"Cannot open file x", "Cannot open file x."}, {"Value 42", "Value 42."},
-      {"Done.", "Done."},           {"Stop!", "Stop!"},  {"(a)", "(a)"},
-      {"trailing ", "trailing "},   {"path/", "path/."}, {"", ""},
-      {"a-", "a-"},                 {"a,", "a,"},        {"x\xe9", "x\xe9."},
+      {"Cannot open file x", "Cannot open file x."},
+      {"Value 42", "Value 42."},
+      {"Done.", "Done."},
+      {"Stop!", "Stop!"},
+      {"(a)", "(a)"},
+      {"trailing ", "trailing "},
+      {"path/", "path/."},
+      {"", ""},
+      {"a-", "a-"},
+      {"a,", "a,"},
+      {"x\xe9", "x\xe9."},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorReportText(c.message), c.shown) << c.message;
 }

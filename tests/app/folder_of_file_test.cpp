@@ -3,7 +3,10 @@
 #include "app/wizard_state.h"
 
 TEST(FolderOfFile, TakesTheFolderOnlyWhenTheLastPartHasADot) {
-  struct Case { const char* path; const char* folder; };
+  struct Case {
+    const char* path;
+    const char* folder;
+  };
   const Case cases[] = {
       {"C:\\Program Files\\Tessivo\\tessivo.exe", "C:\\Program Files\\Tessivo"},
       {"C:\\tessivo.exe", "C:\\"},

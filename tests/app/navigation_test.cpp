@@ -26,14 +26,19 @@ TEST_F(WizardTest, NextPreviousAndSendAnotherFollowTheVisibilityTable) {
   ChooseModel("128", "160");
   form_->Edit1->setText(QString::fromStdString(picturePath_));
   // Previous (P), Next (N), Send another (A) → page reached and visible buttons after it.
-  struct Step { char button; int page; const char* visible; };
+  struct Step {
+    char button;
+    int page;
+    const char* visible;
+  };
   const Step steps[] = {
       {'P', 1, "-S-"}, {'N', 2, "SS-"}, {'N', 3, "SS-"}, {'N', 4, "S--"}, {'P', 3, "SS-"},
       {'N', 4, "S--"}, {'P', 3, "SS-"}, {'P', 2, "SS-"}, {'P', 1, "-S-"}, {'N', 2, "SS-"},
   };
   for (const auto& step : steps) {
-    QPushButton* button = step.button == 'P' ? form_->Button3 : step.button == 'N' ? form_->Button4
-                                                                                     : form_->Button6;
+    QPushButton* button = step.button == 'P'   ? form_->Button3
+                          : step.button == 'N' ? form_->Button4
+                                               : form_->Button6;
     button->click();
     EXPECT_EQ(form_->CurrentPage(), step.page) << step.button;
     EXPECT_EQ(VisibleButtons(), step.visible) << step.button << " to page " << step.page;

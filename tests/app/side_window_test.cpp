@@ -10,7 +10,11 @@
 #include "wizard_fixture.h"
 
 TEST(SideWindows, HaveTheirCaptionsAndClientSizes) {
-  struct Case { std::unique_ptr<QWidget> window; const char* caption; QSize size; };
+  struct Case {
+    std::unique_ptr<QWidget> window;
+    const char* caption;
+    QSize size;
+  };
   Case cases[] = {
       {std::make_unique<TForm6>(), "About", {389, 213}},
       {std::make_unique<TForm2>(), "Send Photo To Mobile Device", {523, 504}},

@@ -30,7 +30,11 @@ TEST_F(WizardTest, KeyboardPageSwitchingIsRefusedTheSameWay) {
   CreateWindow(folderPath_);
   form_->show();
   WalkTo(3);
-  struct Key { QWidget* target; Qt::Key key; Qt::KeyboardModifiers modifiers; };
+  struct Key {
+    QWidget* target;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
   const Key keys[] = {
       {form_->PageControl1, Qt::Key_Tab, Qt::ControlModifier},
       {form_->PageControl1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},

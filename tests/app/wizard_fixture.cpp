@@ -1,8 +1,8 @@
 #include "wizard_fixture.h"
 
 #include <QFile>
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "app/page_control.h"

@@ -3,8 +3,8 @@
 // instead of shown.
 #pragma once
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <vector>

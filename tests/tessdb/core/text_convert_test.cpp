@@ -14,16 +14,25 @@ TEST(TextConvert, TrimRemovesBlanksAndControlCharactersAtBothEnds) {
 }
 
 TEST(TextConvert, StrToIntAcceptsTheToolkitForms) {
-  struct Case { const char* text; int32_t value; };
-  const Case cases[] = {{"176", 176},        {"-5", -5},           {"+7", 7},
-                        {"  12", 12},        {"$1F", 31},          {"0x10", 16},
-                        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}};
+  struct Case {
+    const char* text;
+    int32_t value;
+  };
+  const Case cases[] = {{"176", 176},
+                        {"-5", -5},
+                        {"+7", 7},
+                        {"  12", 12},
+                        {"$1F", 31},
+                        {"0x10", 16},
+                        {"2147483647", 2147483647},
+                        {"-2147483648", INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
   EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
 }
 
 TEST(TextConvert, StrToIntRefusesEverythingElseWithTheConversionMessage) {
-  for (const char* text : {"", " ", "abc", "12 ", "1.5", "2147483648", "-2147483649", "$", "--1", "0x"}) {
+  for (const char* text :
+       {"", " ", "abc", "12 ", "1.5", "2147483648", "-2147483649", "$", "--1", "0x"}) {
     try {
       StrToInt(text);
       ADD_FAILURE() << "accepted '" << text << "'";
