@@ -20,6 +20,7 @@
 #include "tessdb/storage/field_buffers.h"
 #include "tessdb/storage/file_io.h"
 #include "tessdb/storage/table_io.h"
+#include "tests/tessdb/storage/temp_dir.h"
 
 namespace {
 
@@ -53,12 +54,10 @@ const std::vector<TRow>& Rows() {
   return rows;
 }
 
+// The run's files, removed when the program ends.
 std::string Folder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "table-bench-XXXXXX").string();
-    return std::string(::mkdtemp(pattern.data()));
-  }();
-  return folder;
+  static const tessdb::testing::TempDir folder;
+  return folder.Path().string();
 }
 
 const std::string kPassword = "catalog";
@@ -169,8 +168,8 @@ void BM_TessSearch(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < kSearches; ++i) {
       tess.buffers[1].SetText(Rows()[random() % kRows].model);
-      found +=
-          tess.table->SearchIndex(tess.buffers, tess.table->GetList(1), false, 0, 0).outcome == 0;
+      found += tess.table->SearchIndex(tess.buffers, tess.table->GetList(1), false, 0, 0).outcome ==
+               srFound;
     }
   }
   if (found != static_cast<int>(state.iterations()) * kSearches)
@@ -328,7 +327,6 @@ int main(int argc, char** argv) {
     std::printf("%-22s %16.1f ms per load of the whole table\n", "table load",
                 1000.0 * kRows / rates["BM_TessLoad"]);
   }
-  std::filesystem::remove_all(Folder());
   benchmark::Shutdown();
   return 0;
 }

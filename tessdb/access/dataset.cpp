@@ -56,6 +56,7 @@ void TDataSet::OpenCursor() {
     try {
       InternalClose();
     } catch (...) {
+      // The open's own error is the one to report; a failing clean-up must not replace it.
     }
     DestroyFields();
     throw;
@@ -330,8 +331,8 @@ void TDataSet::Delete() {
   DoAfterScroll();
 }
 
-void TDataSet::AddRecord(const std::vector<std::string>& values, bool append) {
-  BeginInsert(append);
+void TDataSet::AppendRecord(const std::vector<std::string>& values) {
+  BeginInsert(true);
   try {
     for (size_t i = 0; i < values.size() && i < fields_.size(); ++i) {
       fields_[i]->SetAsString(values[i]);

@@ -63,7 +63,6 @@ class TDataSet : public TComponent {
   int MoveBy(int distance);
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
-  bool IsEmpty() const { return !hasRecord_; }
   virtual int RecordCount() const = 0;
   virtual int RecNo() const { return -1; }
   virtual void SetRecNo(int) {}
@@ -88,8 +87,7 @@ class TDataSet : public TComponent {
   void Delete();
   // A whole new record from texts, one per field in field order (missing ones keep their initial
   // values): in append mode after the last record.
-  void AppendRecord(const std::vector<std::string>& values) { AddRecord(values, true); }
-  void InsertRecord(const std::vector<std::string>& values) { AddRecord(values, false); }
+  void AppendRecord(const std::vector<std::string>& values);
   void Refresh();
   // Posts a modified edit or insert (cancels an unmodified one); ends set-key state.
   void CheckBrowseMode();
@@ -153,7 +151,6 @@ class TDataSet : public TComponent {
  private:
   void OpenCursor();
   void CloseCursor();
-  void AddRecord(const std::vector<std::string>& values, bool append);
   void BeginInsert(bool append);
   // Fetches into the active buffer; true on success.
   bool Fetch(TGetMode mode, bool doCheck);

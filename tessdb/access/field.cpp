@@ -11,13 +11,14 @@
 #include "tessdb/core/date_time.h"
 #include "tessdb/core/exceptions.h"
 #include "tessdb/core/text_convert.h"
+#include "tessdb/storage/date_time_text.h"
 
 namespace tessdb {
 namespace {
 
 int32_t DataSizeOf(TFieldType type, int32_t size) {
   if (IsBlobType(type)) return 0;
-  if (type == ftWideString || type == ftGuid) return size + 1;
+  if (IsTextBufferType(type)) return size + 1;
   return StoredFieldSize(type, size).value_or(0);
 }
 
@@ -28,43 +29,6 @@ int32_t DataSizeOf(TFieldType type, int32_t size) {
 }  // namespace
 
 // --- Text forms --------------------------------------------------------------------------------
-
-std::string DateText(int32_t dayNumber) {
-  const TCalendarDate date = DecodeDayNumber(dayNumber);
-  const TLocaleSettings& locale = LocaleSettings();
-  const std::string d = std::to_string(date.day), m = std::to_string(date.month),
-                    y = std::to_string(date.year);
-  const char s = locale.dateSeparator;
-  switch (locale.dateOrder) {
-    case TDateOrder::doDMY:
-      return d + s + m + s + y;
-    case TDateOrder::doYMD:
-      return y + s + m + s + d;
-    default:
-      return m + s + d + s + y;
-  }
-}
-
-std::string TimeText(int32_t ms) {
-  const int64_t time = TimeOfDayMs(ms);
-  char text[32];
-  const char s = LocaleSettings().timeSeparator;
-  std::snprintf(text, sizeof text, "%d%c%02d%c%02d", static_cast<int>(time / kMsPerHour), s,
-                static_cast<int>(time / kMsPerMinute % 60), s,
-                static_cast<int>(time / kMsPerSecond % 60));
-  return text;
-}
-
-std::string DateTimeText(double timeStamp) {
-  const int64_t ms = RoundToInt64(timeStamp);
-  int64_t days = ms / kMsPerDay;
-  int64_t rest = ms % kMsPerDay;
-  if (rest < 0) {
-    rest += kMsPerDay;
-    --days;
-  }
-  return DateText(static_cast<int32_t>(days)) + " " + TimeText(static_cast<int32_t>(rest));
-}
 
 std::string FloatText(double value) {
   if (std::isnan(value)) return "NAN";
@@ -171,8 +135,7 @@ std::string TField::AsString() const {
   if (IsBlob()) return dataSet_.GetBlobText(*this);
   std::string raw;
   if (!ReadRaw(raw)) return std::string();
-  if (dataType_ == ftString || dataType_ == ftFixedChar || dataType_ == ftWideString ||
-      dataType_ == ftGuid) {
+  if (IsTextBufferType(dataType_)) {
     raw.resize(strnlen(raw.data(), raw.size()));
     return raw;
   }
@@ -390,7 +353,7 @@ void TField::SetAsFloat(double value) {
 
 bool TField::AsBoolean() const {
   if (dataType_ == ftBoolean) return AsLargeInt() != 0;
-  if (dataType_ == ftString || dataType_ == ftFixedChar) {
+  if (IsStringType(dataType_)) {
     const std::string text = AsString();
     return !text.empty() && (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y');
   }
@@ -403,7 +366,7 @@ void TField::SetAsBoolean(bool value) {
     SetData(&v);
     return;
   }
-  if (dataType_ == ftString || dataType_ == ftFixedChar) {
+  if (IsStringType(dataType_)) {
     SetAsString(value ? "True" : "False");
     return;
   }
@@ -413,7 +376,7 @@ void TField::SetAsBoolean(bool value) {
 double TField::AsDateTime() const {
   std::string raw;
   if (dataType_ != ftDate && dataType_ != ftTime && dataType_ != ftDateTime) {
-    if (dataType_ == ftString || dataType_ == ftFixedChar) {
+    if (IsStringType(dataType_)) {
       return TimeStampToValue(StrToDateTime(AsString()));
     }
     TypeMismatch();

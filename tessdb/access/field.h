@@ -85,11 +85,7 @@ class TField {
   bool modified_ = false;
 };
 
-// Text forms shared by fields and the tools: the locale's short date, long time, both, and the
-// general float format.
-std::string DateText(int32_t dayNumber);
-std::string TimeText(int32_t ms);
-std::string DateTimeText(double timeStamp);
+// The general float format of field texts and the tools (dates and times: date_time_text.h).
 std::string FloatText(double value);
 
 // The toolkit's date-time value of stored forms and back; a stored date that is no valid date

@@ -43,6 +43,7 @@ TTessSession::~TTessSession() {
   try {
     SetActive(false);
   } catch (...) {
+    // A destructor must not throw; the session goes away whether or not its databases closed.
   }
   temporaries_.clear();
   if (autoSessionName_) list_.ReturnSessionNumber(autoSessionNumber_);
@@ -53,6 +54,7 @@ TTessSession::~TTessSession() {
       try {
         database->Close();
       } catch (...) {
+        // The database moves to the default session closed even when its close failed.
       }
       database->sessionName_.clear();
       RemoveDatabase(*database);

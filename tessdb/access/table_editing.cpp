@@ -56,8 +56,8 @@ void TTessTable::InternalDelete() {
 int TTessTable::ViewInsertPosition(TRecordBuffer& buffer) {
   const TSearchResult found = tableIO_->SearchIndexBound(DescribeBuffer(buffer), viewList_, false,
                                                          0, /*firstMatch=*/false, indexNumber_);
-  if (found.outcome == -2) return 0;
-  return found.outcome == -1 ? found.position : found.position + 1;
+  if (found.outcome == srEmpty) return 0;
+  return found.outcome == srBefore ? found.position : found.position + 1;
 }
 
 void TTessTable::AppendNotification(int indexNo, int position, const TRecordListItem& item) {

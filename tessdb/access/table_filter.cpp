@@ -6,6 +6,7 @@
 #include "tessdb/access/session.h"
 #include "tessdb/access/tess_table.h"
 #include "tessdb/core/exceptions.h"
+#include "tessdb/storage/value_compare.h"
 
 namespace tessdb {
 namespace {
@@ -72,6 +73,7 @@ void TTessTable::ActivateFilter() {
     try {
       First();
     } catch (...) {
+      // Positioning is best effort here: the filter's own error is the one to report.
     }
     throw;
   }
@@ -129,7 +131,7 @@ int TTessTable::LocateRecord(const std::vector<TField*>& keyFields,
       const TRecordList& list = tableIO_->GetList(indexNo + 1);
       const TSearchResult found = tableIO_->SearchIndex(
           DescribeBuffer(buffer), list, partial, static_cast<int>(keyFields.size()), indexNo);
-      if (found.outcome == 0) {
+      if (found.outcome == srFound) {
         const int position = ViewPositionOf(list[static_cast<size_t>(found.position)].recordNo);
         if (position >= 0 && position < RecordCount()) match = position;
       }
@@ -151,9 +153,9 @@ int TTessTable::LocateRecord(const std::vector<TField*>& keyFields,
             key = buffer.Data() + fieldOffsets_[static_cast<size_t>(field->FieldNo() - 1)];
             keySize = static_cast<size_t>(field->DataSize());
           }
-          if (TTessTableIO::CompareValue(key, keySize, stored.Memory(),
-                                         static_cast<size_t>(stored.Size()), partial,
-                                         caseInsensitive, field->DataType()) != 0) {
+          if (CompareFieldValues(field->DataType(), key, keySize, stored.Memory(),
+                                 static_cast<size_t>(stored.Size()), partial,
+                                 caseInsensitive) != 0) {
             equal = false;
             break;
           }

@@ -122,9 +122,9 @@ void TTessTable::ComputeRange(bool overView) {
                                                        rangeFieldCount_, true, indexNumber_);
   const TSearchResult high = tableIO_->SearchIndexBound(
       DescribeBuffer(*keyBuffers_[2]), list, false, rangeFieldCount_, false, indexNumber_);
-  if (low.outcome == -2 || high.outcome == -2) return;
-  const int from = low.position + (low.outcome == 1 ? 1 : 0);
-  const int to = high.position - (high.outcome == -1 ? 1 : 0);
+  if (low.outcome == srEmpty || high.outcome == srEmpty) return;
+  const int from = low.position + (low.outcome == srAfter ? 1 : 0);
+  const int to = high.position - (high.outcome == srBefore ? 1 : 0);
   viewList_.clear();
   if (from <= to) viewList_.assign(list.begin() + from, list.begin() + to + 1);
   rangeActive_ = true;

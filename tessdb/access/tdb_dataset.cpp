@@ -23,6 +23,7 @@ TTDBDataSet::~TTDBDataSet() {
   try {
     Close();
   } catch (...) {
+    // A destructor must not throw; the database is released below whether or not Close failed.
   }
   if (database_ != nullptr) CloseDatabase();
 }

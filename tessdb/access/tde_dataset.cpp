@@ -299,6 +299,7 @@ bool TTDEDataSet::FindRecord(bool restart, bool goForward) {
     try {
       Resync(false);
     } catch (...) {
+      // The search's own error is the one to report; the view is resynchronised best effort.
     }
     throw;
   }

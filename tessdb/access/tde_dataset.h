@@ -5,8 +5,8 @@
 // and the buffer of the current state, and keeps the cursor (CurrentPosition: -1 before the
 // first record, RecordCount after the last). It holds the filter (Filter, Filtered,
 // FilterOptions, OnFilterRecord) and runs FindFirst/FindNext/FindRecord over the records that
-// the derived table reads (ReadRecordAt). It is the field source of its filter parser
-// (FieldSource()): field references in a filter read the filter record buffer.
+// the derived table reads (ReadRecordAt). It is the field source of its filter parser: field
+// references in a filter read the filter record buffer.
 #pragma once
 
 #include <array>
@@ -63,10 +63,6 @@ class TTDEDataSet : public TTDBDataSet {
   void SetBlobText(TField& field, const std::string& text) override;
   // The buffer field values go to and come from in the current state, or nullptr.
   virtual TRecordBuffer* GetActiveRecordBuffer();
-
-  // The filter parser's view of the fields: field lookup, slots of the record layout, blob
-  // texts, and the filter record buffer.
-  TFilterFieldSource& FieldSource() { return *fieldSource_; }
 
  protected:
   friend class TTessBlobStream;

@@ -13,6 +13,7 @@ TTessTable::~TTessTable() {
   try {
     Close();
   } catch (...) {
+    // A destructor must not throw; the table's resources go with it whether or not Close failed.
   }
   masterLink_.SetDataSource(nullptr);
 }
@@ -64,9 +65,8 @@ void TTessTable::InternalOpen() {
   const TTessFieldDefs& storedFields = tableIO_->FieldDefs();
   for (int f = 0; f < storedFields.Count(); ++f) {
     const auto type = static_cast<TFieldType>(storedFields[f].typeCode);
-    const bool sized =
-        type == ftString || type == ftFixedChar || type == ftWideString || type == ftGuid;
-    fieldDefs_.push_back({storedFields[f].name, type, sized ? storedFields[f].declaredSize : 0});
+    const int32_t size = IsTextBufferType(type) ? storedFields[f].declaredSize : 0;
+    fieldDefs_.push_back({storedFields[f].name, type, size});
     AddField(
         std::make_unique<TField>(*this, storedFields[f].name, type, fieldDefs_.back().size, f + 1));
   }

@@ -129,7 +129,6 @@ class TTessTable : public TTDEDataSet {
   void SelectIndex();
   // Copies list IndexNumber + 1 (0 for physical order) of the table into the view.
   void LoadView();
-  void ReloadAndFirst();
   // Position of the record number in the view, or -1.
   int ViewPositionOf(int32_t recordNo) const;
   std::vector<TField*> FieldList(const std::string& names) const;

@@ -1,7 +1,9 @@
 #include "tessdb/core/field_type.h"
 
-#include <strings.h>
 #include <array>
+
+#include "tessdb/core/exceptions.h"
+#include "tessdb/core/same_text.h"
 
 namespace tessdb {
 namespace {
@@ -16,6 +18,13 @@ constexpr std::array<const char*, kLastFieldType + 1> kTypeNames = {
 
 }  // namespace
 
+int32_t ValueBufferSize(TFieldType type, int32_t textLength) {
+  if (IsBlobType(type)) return 0;
+  const auto size = StoredFieldSize(type, textLength);
+  if (!size) throw EDatabaseError("General error");
+  return *size;
+}
+
 std::string FieldTypeName(int code) {
   if (code < 0 || code > kLastFieldType) return "Unknown";
   return kTypeNames[code];
@@ -23,9 +32,9 @@ std::string FieldTypeName(int code) {
 
 std::optional<int> FieldTypeFromName(const std::string& name) {
   std::string bare = name;
-  if (bare.size() > 2 && strncasecmp(bare.c_str(), "ft", 2) == 0) bare = bare.substr(2);
+  if (bare.size() > 2 && SameText(bare.substr(0, 2), "ft")) bare = bare.substr(2);
   for (int code = 0; code <= kLastFieldType; ++code) {
-    if (strcasecmp(bare.c_str(), kTypeNames[code]) == 0) return code;
+    if (SameText(bare, kTypeNames[code])) return code;
   }
   return std::nullopt;
 }

@@ -49,13 +49,43 @@ enum TFieldType : uint8_t {
 
 constexpr int kLastFieldType = 35;
 
+// --- Groups of types -----------------------------------------------------------------------
+
 // Blob types are kept out of the record's data area: the record holds a 20-byte descriptor.
 constexpr bool IsBlobType(int code) {
   return (code >= ftBlob && code <= ftTypedBinary) || code == ftOraBlob || code == ftOraClob;
 }
 
+// The string types of a table: declared size + 1 bytes in the data area.
 constexpr bool IsStringType(int code) {
   return code == ftString || code == ftFixedChar;
+}
+
+// Types whose value buffer holds a NUL-terminated text in a fixed number of bytes.
+constexpr bool IsTextBufferType(int code) {
+  return IsStringType(code) || code == ftWideString || code == ftGuid;
+}
+
+// Types a filter reads as text: the text buffer types and every blob type.
+constexpr bool IsTextType(int code) {
+  return IsTextBufferType(code) || IsBlobType(code);
+}
+
+constexpr bool IsIntegerType(int code) {
+  return code == ftSmallint || code == ftInteger || code == ftWord || code == ftAutoInc;
+}
+
+constexpr bool IsNumericType(int code) {
+  return IsIntegerType(code) || code == ftLargeint || code == ftFloat || code == ftCurrency;
+}
+
+// Integer arithmetic and comparison apply; ftLargeint counts here, unlike the integer group.
+constexpr bool IsWholeNumberType(int code) {
+  return IsIntegerType(code) || code == ftLargeint;
+}
+
+constexpr bool IsDateTimeType(int code) {
+  return code == ftDate || code == ftTime || code == ftDateTime;
 }
 
 constexpr int kBlobDescriptorSize = 20;
@@ -86,6 +116,10 @@ constexpr std::optional<int> StoredFieldSize(int code, int declaredSize) {
       return std::nullopt;
   }
 }
+
+// Bytes of a value buffer of the type (text types: textLength + 1; blob types 0). Raises
+// EDatabaseError "General error" for a type without a value size.
+int32_t ValueBufferSize(TFieldType type, int32_t textLength);
 
 // The type's name without its "ft" prefix ("String", "Integer"), for tools and messages.
 std::string FieldTypeName(int code);

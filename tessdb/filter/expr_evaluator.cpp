@@ -5,7 +5,7 @@
 #include "tessdb/core/date_time.h"
 #include "tessdb/core/exceptions.h"
 #include "tessdb/filter/like_match.h"
-#include "tessdb/filter/value_compare.h"
+#include "tessdb/storage/value_compare.h"
 
 namespace tessdb {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tessdb/core/field_type.h"
-#include "tessdb/filter/expr_value.h"
+#include "tessdb/core/value_view.h"
 
 namespace tessdb {
 
@@ -57,10 +57,6 @@ enum TExprFunction : uint8_t {
   fnSecond = 12,
   fnGetDate = 13,
 };
-
-constexpr bool IsComparisonOperator(TExprOperator op) {
-  return op >= coEQ && op <= coLE;
-}
 
 class TExprNodes;
 

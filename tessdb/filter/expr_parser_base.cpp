@@ -1,13 +1,13 @@
 #include "tessdb/filter/expr_parser_base.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
 #include "platform/locale.h"
 #include "tessdb/core/exceptions.h"
-#include "tessdb/filter/expr_types.h"
+#include "tessdb/core/field_type.h"
+#include "tessdb/core/same_text.h"
 #include "tessdb/filter/type_rules.h"
 
 namespace tessdb {
@@ -27,7 +27,7 @@ constexpr TFunctionName kFunctions[] = {
 
 TExprFunction FunctionCode(const std::string& name) {
   for (const auto& function : kFunctions) {
-    if (strcasecmp(name.c_str(), function.name) == 0) return function.code;
+    if (SameText(name, function.name)) return function.code;
   }
   return fnNone;
 }
@@ -87,7 +87,7 @@ void TExprParserBase::CheckEnd() {
 }
 
 bool TExprParserBase::IsKeyword(const char* word) const {
-  return tokenType_ == etSymbol && strcasecmp(token_.c_str(), word) == 0;
+  return tokenType_ == etSymbol && SameText(token_, word);
 }
 
 void TExprParserBase::SetHeight(TExprNode& node) {

@@ -2,14 +2,19 @@
 // the tree against a record. The grammar, lowest precedence first (binary operators associate to
 // the left; keywords compare without regard to case):
 //
+// clang-format off
 //   expression  := conjunction { OR conjunction }
 //   conjunction := negation { AND negation }
 //   negation    := [ NOT ] comparison
-//   comparison  := sum [ (= | <> | > | < | >= | <=) sum | LIKE sum | IN "(" expression {","
-//   expression} ")" ] sum         := product { ("+" | "-") product } product     := primary { ("*"
-//   | "/") primary } primary     := function "(" [ expression {"," expression} ] ")" | TRUE | FALSE
-//   | field
-//                  | [bracketed field] | number | 'string' | "(" expression ")"
+//   comparison  := sum [ (= | <> | > | < | >= | <=) sum
+//                      | LIKE sum
+//                      | IN "(" expression { "," expression } ")" ]
+//   sum         := product { ("+" | "-") product }
+//   product     := primary { ("*" | "/") primary }
+//   primary     := function "(" [ expression { "," expression } ] ")"
+//                | TRUE | FALSE | field | [bracketed field]
+//                | number | 'string' | "(" expression ")"
+// clang-format on
 //
 // Every parse error raises EDatabaseError with the language's message text; a malformed number
 // or date string raises EConvertError. Nesting deeper than kMaxNestingDepth, or a tree higher than

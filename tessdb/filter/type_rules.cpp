@@ -3,10 +3,30 @@
 #include "platform/locale.h"
 #include "tessdb/core/exceptions.h"
 #include "tessdb/filter/date_string.h"
-#include "tessdb/filter/expr_types.h"
 
 namespace tessdb {
 namespace {
+
+// Rank of a numeric type in arithmetic: the result takes the higher-ranked operand's type.
+constexpr int NumericRank(TFieldType type) {
+  switch (type) {
+    case ftSmallint:
+      return 1;
+    case ftWord:
+      return 2;
+    case ftInteger:
+    case ftAutoInc:
+      return 3;
+    case ftLargeint:
+      return 4;
+    case ftFloat:
+      return 5;
+    case ftCurrency:
+      return 6;
+    default:
+      return 0;
+  }
+}
 
 void Require(bool condition) {
   if (!condition) throw EDatabaseError("Type mismatch in expression");

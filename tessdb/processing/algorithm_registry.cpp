@@ -3,21 +3,12 @@
 #include <mutex>
 #include <vector>
 
+#include "tessdb/core/same_text.h"
 #include "tessdb/processing/cipher_algo.h"
 #include "tessdb/processing/zlib_framing.h"
 
 namespace tessdb {
 namespace {
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 template <class Factory>
 class TAlgoList {
@@ -36,7 +27,7 @@ class TAlgoList {
   int IndexOf(const std::string& name) {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < entries_.size(); ++i) {
-      if (SameNameIgnoringCase(entries_[i].name, name)) return static_cast<int>(i);
+      if (SameText(entries_[i].name, name)) return static_cast<int>(i);
     }
     return -1;
   }
@@ -44,7 +35,7 @@ class TAlgoList {
   std::optional<TAlgoEntry<Factory>> Find(const std::string& name) {
     std::lock_guard lock(mutex_);
     for (const auto& entry : entries_) {
-      if (SameNameIgnoringCase(entry.name, name)) return entry;
+      if (SameText(entry.name, name)) return entry;
     }
     return std::nullopt;
   }

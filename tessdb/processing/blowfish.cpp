@@ -104,16 +104,6 @@ void TEnc_Blowfish::ClearKey() {
   std::memset(s_, 0, sizeof s_);
 }
 
-void TEnc_Blowfish::EncodeModes(const uint8_t* source, uint8_t* destination, size_t length) {
-  cipher_modes::Encode<8>(Mode(), feedback_, scratch_, source, destination, length,
-                          [this](uint8_t* block) { EncryptBlock(block); });
-}
-
-void TEnc_Blowfish::DecodeModes(const uint8_t* source, uint8_t* destination, size_t length) {
-  cipher_modes::Decode<8>(
-      Mode(), feedback_, scratch_, source, destination, length,
-      [this](uint8_t* block) { EncryptBlock(block); },
-      [this](uint8_t* block) { DecryptBlock(block); });
-}
+template class TBlockCipher<TEnc_Blowfish, 8>;
 
 }  // namespace tessdb

@@ -8,9 +8,9 @@
 
 namespace tessdb {
 
-class TEnc_Blowfish final : public TEncrypt {
+class TEnc_Blowfish final : public TBlockCipher<TEnc_Blowfish, 8> {
  public:
-  TEnc_Blowfish() : TEncrypt(8, 56) {}
+  TEnc_Blowfish() : TBlockCipher(56) {}
   ~TEnc_Blowfish() override;
 
   const char* ClassName() const override { return "TEnc_Blowfish"; }
@@ -21,8 +21,6 @@ class TEnc_Blowfish final : public TEncrypt {
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;
   void ClearKey() override;
-  void EncodeModes(const uint8_t* source, uint8_t* destination, size_t length) override;
-  void DecodeModes(const uint8_t* source, uint8_t* destination, size_t length) override;
 
  private:
   void Encrypt(uint32_t& left, uint32_t& right) const;

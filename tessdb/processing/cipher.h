@@ -95,4 +95,16 @@ class TEncrypt {
   bool initialized_ = false;
 };
 
+// The base of each cipher class: the mode loops run over the final class's own EncryptBlock and
+// DecryptBlock, so every block call in them is direct and inlined. The loops are defined in
+// cipher_modes.h; each cipher's source file instantiates its base after its block functions.
+template <class Cipher, int kBlockSize>
+class TBlockCipher : public TEncrypt {
+ protected:
+  explicit TBlockCipher(int maxKeySize) : TEncrypt(kBlockSize, maxKeySize) {}
+
+  void EncodeModes(const uint8_t* source, uint8_t* destination, size_t length) override;
+  void DecodeModes(const uint8_t* source, uint8_t* destination, size_t length) override;
+};
+
 }  // namespace tessdb

@@ -133,3 +133,25 @@ void Decode(int mode, uint8_t* feedback, uint8_t* scratch, const uint8_t* source
 }
 
 }  // namespace tessdb::cipher_modes
+
+namespace tessdb {
+
+template <class Cipher, int kBlockSize>
+void TBlockCipher<Cipher, kBlockSize>::EncodeModes(const uint8_t* source, uint8_t* destination,
+                                                   size_t length) {
+  const Cipher& cipher = static_cast<const Cipher&>(*this);
+  cipher_modes::Encode<kBlockSize>(Mode(), feedback_, scratch_, source, destination, length,
+                                   [&cipher](uint8_t* block) { cipher.EncryptBlock(block); });
+}
+
+template <class Cipher, int kBlockSize>
+void TBlockCipher<Cipher, kBlockSize>::DecodeModes(const uint8_t* source, uint8_t* destination,
+                                                   size_t length) {
+  const Cipher& cipher = static_cast<const Cipher&>(*this);
+  cipher_modes::Decode<kBlockSize>(
+      Mode(), feedback_, scratch_, source, destination, length,
+      [&cipher](uint8_t* block) { cipher.EncryptBlock(block); },
+      [&cipher](uint8_t* block) { cipher.DecryptBlock(block); });
+}
+
+}  // namespace tessdb

@@ -20,7 +20,6 @@ class TCompressMgr : public TDataProcessMgr {
   void SetLevel(int level);
   int GetLevel() const;
 
-  bool HasAlgo() const { return algo_ != nullptr; }
   TCompressAlgo* Algo() const { return algo_.get(); }
 
  private:

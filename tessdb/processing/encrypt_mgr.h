@@ -29,7 +29,6 @@ class TEncryptMgr : public TDataProcessMgr {
   void EncodeBuffer(const uint8_t* source, uint8_t* destination, int64_t length);
   void DecodeBuffer(const uint8_t* source, uint8_t* destination, int64_t length);
 
-  bool HasAlgo() const { return algo_ != nullptr; }
   TEncryptAlgo* Algo() const { return algo_.get(); }
 
  private:

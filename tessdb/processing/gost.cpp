@@ -119,16 +119,6 @@ void TEnc_Gost::ClearKey() {
   std::memset(key_, 0, sizeof key_);
 }
 
-void TEnc_Gost::EncodeModes(const uint8_t* source, uint8_t* destination, size_t length) {
-  cipher_modes::Encode<8>(Mode(), feedback_, scratch_, source, destination, length,
-                          [this](uint8_t* block) { EncryptBlock(block); });
-}
-
-void TEnc_Gost::DecodeModes(const uint8_t* source, uint8_t* destination, size_t length) {
-  cipher_modes::Decode<8>(
-      Mode(), feedback_, scratch_, source, destination, length,
-      [this](uint8_t* block) { EncryptBlock(block); },
-      [this](uint8_t* block) { DecryptBlock(block); });
-}
+template class TBlockCipher<TEnc_Gost, 8>;
 
 }  // namespace tessdb

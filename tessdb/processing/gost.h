@@ -10,9 +10,9 @@
 
 namespace tessdb {
 
-class TEnc_Gost final : public TEncrypt {
+class TEnc_Gost final : public TBlockCipher<TEnc_Gost, 8> {
  public:
-  TEnc_Gost() : TEncrypt(8, 32) {}
+  TEnc_Gost() : TBlockCipher(32) {}
   ~TEnc_Gost() override;
 
   const char* ClassName() const override { return "TEnc_Gost"; }
@@ -23,8 +23,6 @@ class TEnc_Gost final : public TEncrypt {
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;
   void ClearKey() override;
-  void EncodeModes(const uint8_t* source, uint8_t* destination, size_t length) override;
-  void DecodeModes(const uint8_t* source, uint8_t* destination, size_t length) override;
 
  private:
   void Encrypt(uint32_t& n1, uint32_t& n2) const;

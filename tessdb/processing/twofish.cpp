@@ -229,16 +229,6 @@ void TEnc_Twofish::DecryptBlock(uint8_t* block) const {
   Decrypt(block, block);
 }
 
-void TEnc_Twofish::EncodeModes(const uint8_t* source, uint8_t* destination, size_t length) {
-  cipher_modes::Encode<16>(Mode(), feedback_, scratch_, source, destination, length,
-                           [this](uint8_t* block) { Encrypt(block, block); });
-}
-
-void TEnc_Twofish::DecodeModes(const uint8_t* source, uint8_t* destination, size_t length) {
-  cipher_modes::Decode<16>(
-      Mode(), feedback_, scratch_, source, destination, length,
-      [this](uint8_t* block) { Encrypt(block, block); },
-      [this](uint8_t* block) { Decrypt(block, block); });
-}
+template class TBlockCipher<TEnc_Twofish, 16>;
 
 }  // namespace tessdb

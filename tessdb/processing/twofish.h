@@ -9,9 +9,9 @@
 
 namespace tessdb {
 
-class TEnc_Twofish final : public TEncrypt {
+class TEnc_Twofish final : public TBlockCipher<TEnc_Twofish, 16> {
  public:
-  TEnc_Twofish() : TEncrypt(16, 32) {}
+  TEnc_Twofish() : TBlockCipher(32) {}
   ~TEnc_Twofish() override;
 
   const char* ClassName() const override { return "TEnc_Twofish"; }
@@ -22,8 +22,6 @@ class TEnc_Twofish final : public TEncrypt {
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;
   void ClearKey() override;
-  void EncodeModes(const uint8_t* source, uint8_t* destination, size_t length) override;
-  void DecodeModes(const uint8_t* source, uint8_t* destination, size_t length) override;
 
  private:
   void Encrypt(const uint8_t* in, uint8_t* out) const;

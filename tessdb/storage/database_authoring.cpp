@@ -1,24 +1,17 @@
 #include "tessdb/storage/database_authoring.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/file_system.h"
 #include "tessdb/core/exceptions.h"
 #include "tessdb/core/field_type.h"
+#include "tessdb/core/same_text.h"
 #include "tessdb/processing/compress_mgr.h"
 #include "tessdb/processing/encrypt_mgr.h"
 #include "tessdb/processing/password_check.h"
 
 namespace tessdb {
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 bool IsValidName(const std::string& name) {
   return !name.empty() && name.size() <= static_cast<size_t>(kMaxNewNameLength) &&
@@ -46,7 +39,7 @@ void CheckFields(const TTableDefinition& table) {
       Fail(where + ": a name needs 1 to " + std::to_string(kMaxNewNameLength) + " characters");
     }
     for (size_t j = 0; j < i; ++j) {
-      if (SameName(table.fields[j].name, field.name)) Fail(where + ": duplicate field name");
+      if (SameText(table.fields[j].name, field.name)) Fail(where + ": duplicate field name");
     }
     if (IsStringType(field.typeCode) && field.declaredSize < 0) {
       Fail(where + ": the size must not be negative");
@@ -74,7 +67,7 @@ void CheckIndexes(const TTableDefinition& table) {
       Fail(where + ": a name needs 1 to " + std::to_string(kMaxNewNameLength) + " characters");
     }
     for (size_t j = 0; j < i; ++j) {
-      if (SameName(table.indexes[j].name, index.name)) Fail(where + ": duplicate index name");
+      if (SameText(table.indexes[j].name, index.name)) Fail(where + ": duplicate index name");
     }
     if (index.options & ~(tiPrimary | tiUnique | tiDescending | tiCaseInsensitive)) {
       Fail(where + ": unknown index options");
@@ -167,7 +160,7 @@ void AddTable(TStream& stream, const TTableDefinition& table) {
   for (int32_t i = 0; i < count; ++i) {
     uint8_t name[kNameSize];
     ReadImage(stream, GetInt32(&directory[kDirPositions + 4 * i]), name, kNameSize);
-    if (SameName(GetText(name, kNameSize), table.name)) {
+    if (SameText(GetText(name, kNameSize), table.name)) {
       Fail(TablePrefix(table) + ": a table of that name exists already");
     }
   }

@@ -29,7 +29,6 @@ class TFieldBufferItem {
 
   TFieldType Type() const { return type_; }
   int32_t Size() const { return size_; }
-  bool OwnsValue() const { return ownsValue_; }
   bool Active() const { return active_; }
   void SetActive(bool active) { active_ = active; }
   bool IsBlob() const { return IsBlobType(type_); }

@@ -64,6 +64,9 @@ constexpr int kThFieldCount = 45;
 constexpr int kThFields = 49;
 constexpr int kThIndexCount = 4177;
 constexpr int kThIndexes = 4181;
+// The change counter (uint32) lives in the header's last 16 bytes, which readers do not
+// interpret; every change increments it, so other processes see that the table changed.
+constexpr int kThChangeCounter = 4805;
 constexpr int kMaxFields = 96;
 constexpr int kMaxIndexes = 8;
 constexpr int kMaxKeyFields = 8;
@@ -91,6 +94,8 @@ constexpr uint8_t tiCaseInsensitive = 1 << 3;
 constexpr int kTabItemsPerBlock = 1024;
 constexpr int kTabNextSize = 4;
 constexpr int kRecordTabItemSize = 5;
+constexpr int kRtDataPosition = 0;  // int32: the record's data area
+constexpr int kRtDeleted = 4;       // byte: 1 once the record is deleted
 constexpr int kIndexTabItemSize = 8;
 constexpr int64_t kRecordTabBlockSize =
     kTabNextSize + int64_t{kRecordTabItemSize} * kTabItemsPerBlock;
@@ -218,11 +223,11 @@ struct TIndexTabItem {
 };
 
 inline TRecordTabItem DecodeRecordTabItem(const uint8_t* item) {
-  return {GetInt32(item), item[4]};
+  return {GetInt32(item + kRtDataPosition), item[kRtDeleted]};
 }
 inline void EncodeRecordTabItem(const TRecordTabItem& value, uint8_t* item) {
-  PutInt32(item, value.dataPosition);
-  item[4] = value.deleted;
+  PutInt32(item + kRtDataPosition, value.dataPosition);
+  item[kRtDeleted] = value.deleted;
 }
 inline TIndexTabItem DecodeIndexTabItem(const uint8_t* item) {
   return {GetInt32(item), GetInt32(item + 4)};

@@ -265,7 +265,7 @@ void TTessDBFileIO::ReadIndexTab(const TTableHeaderBuffer& header, int indexNo,
 void TTessDBFileIO::MarkRecordDeleted(int64_t itemPosition) {
   CheckRange(itemPosition, kRecordTabItemSize);
   const uint8_t deleted = 1;
-  WriteRange(itemPosition + 4, &deleted, 1);
+  WriteRange(itemPosition + kRtDeleted, &deleted, 1);
 }
 
 void TTessDBFileIO::ReadFieldData(int64_t position, TStream& destination, bool compress,
@@ -299,10 +299,10 @@ void TTessDBFileIO::ReadFieldData(int64_t position, TStream& destination, bool c
 void TTessDBFileIO::ReadFieldDataOfRecord(int64_t itemPosition, int32_t fieldOffset,
                                           TStream& destination, bool compress, bool encrypt,
                                           bool isBlob, int32_t storedSize) {
-  uint8_t item[4];
-  ReadRange(itemPosition, item, sizeof item);
-  ReadFieldData(int64_t{GetInt32(item)} + fieldOffset, destination, compress, encrypt, isBlob,
-                storedSize);
+  uint8_t dataPosition[4];
+  ReadRange(itemPosition + kRtDataPosition, dataPosition, sizeof dataPosition);
+  ReadFieldData(int64_t{GetInt32(dataPosition)} + fieldOffset, destination, compress, encrypt,
+                isBlob, storedSize);
 }
 
 namespace {

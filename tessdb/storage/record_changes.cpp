@@ -9,13 +9,6 @@
 #include "tessdb/storage/table_io.h"
 
 namespace tessdb {
-namespace {
-
-bool IsTextBufferType(TFieldType type) {
-  return type == ftString || type == ftFixedChar || type == ftWideString || type == ftGuid;
-}
-
-}  // namespace
 
 // Holds the file lock for one change; the image is brought up to date with the file first.
 class TTableChange {
@@ -58,6 +51,12 @@ void TTessTableIO::BeginChange() {
   const auto counter = static_cast<uint32_t>(GetInt32(&header_[kThChangeCounter]));
   PutInt32(&header_[kThChangeCounter], static_cast<int32_t>(counter + 1));
   headerWritten_ = false;
+}
+
+void TTessTableIO::CheckRoom(int64_t areaEnd) const {
+  if (areaEnd > INT32_MAX) {
+    throw EDatabaseError(FormatMessage("Database file '%s' is full", fileIO_.FileName()));
+  }
 }
 
 void TTessTableIO::WriteHeader() {
@@ -192,9 +191,7 @@ void TTessTableIO::AppendRecord(TFieldBuffers& buffers, bool flush,
 
   // The record-tab item of record n, and where its data area goes.
   const int64_t end = fileIO_.FileSize();
-  if (end + kRecordTabBlockSize + recordSize_ > INT32_MAX) {
-    throw EDatabaseError(FormatMessage("Database file '%s' is full", fileIO_.FileName()));
-  }
+  CheckRoom(end + kRecordTabBlockSize + recordSize_);
   const auto blocksNeeded = static_cast<size_t>(n / kTabItemsPerBlock);
   int64_t dataPosition;
   uint8_t tabItem[kRecordTabItemSize] = {};
@@ -245,9 +242,7 @@ void TTessTableIO::AppendRecord(TFieldBuffers& buffers, bool flush,
       const int64_t h = encoded.Size();
       const int64_t position = fileIO_.FileSize();
       const int64_t reserved = ReservedBlobSize(h);
-      if (position + reserved > INT32_MAX) {
-        throw EDatabaseError(FormatMessage("Database file '%s' is full", fileIO_.FileName()));
-      }
+      CheckRoom(position + reserved);
       EncodeBlobDescriptor(
           {static_cast<int32_t>(position), static_cast<int32_t>(h), static_cast<int32_t>(reserved)},
           slot);
@@ -279,9 +274,7 @@ void TTessTableIO::InsertIntoIndex(int indexNo, const TRecordListItem& item,
   if (n % kTabItemsPerBlock == 0) {
     if (blocks.size() != blocksNeeded) Damaged();
     const int64_t end = fileIO_.FileSize();
-    if (end + kIndexTabBlockSize > INT32_MAX) {
-      throw EDatabaseError(FormatMessage("Database file '%s' is full", fileIO_.FileName()));
-    }
+    CheckRoom(end + kIndexTabBlockSize);
     if (!blocks.empty()) {
       uint8_t next[kTabNextSize];
       PutInt32(next, static_cast<int32_t>(end));
@@ -360,9 +353,7 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
         // Grows in place only when its area ends the file; otherwise it moves to the end.
         if (oldReserved == 0 || oldPosition + oldReserved != end) position = end;
         reserved = ReservedBlobSize(h);
-        if (position + reserved > INT32_MAX) {
-          throw EDatabaseError(FormatMessage("Database file '%s' is full", fileIO_.FileName()));
-        }
+        CheckRoom(position + reserved);
       }
       WriteBlob(f, *item.Blob(), encoded, position,
                 position + std::min(ReservedBlobSize(h), reserved));

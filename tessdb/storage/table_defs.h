@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tessdb/core/same_text.h"
 #include "tessdb/storage/file_format.h"
 
 namespace tessdb {
@@ -35,9 +36,6 @@ struct TTessIndexDef {
   TIntegerAry keyFields;  // key field numbers, most significant first; 0 to 8 entries
 };
 
-// Case-insensitive comparison of two names (ASCII letters).
-bool SameDefName(const std::string& a, const std::string& b);
-
 template <typename TDef>
 class TTessDefs {
  public:
@@ -51,7 +49,7 @@ class TTessDefs {
   }
   int IndexOf(const std::string& name) const {
     for (size_t i = 0; i < items_.size(); ++i) {
-      if (SameDefName(items_[i].name, name)) return static_cast<int>(i);
+      if (SameText(items_[i].name, name)) return static_cast<int>(i);
     }
     return -1;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tessdb/core/exceptions.h"
+#include "tessdb/storage/value_compare.h"
 
 namespace tessdb {
 
@@ -42,7 +43,7 @@ void TTessTableIO::Load() {
   fileIO_.GetTableNames(names);
   tableNo_ = -1;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (SameDefName(names[i], tableName_)) {
+    if (SameText(names[i], tableName_)) {
       tableNo_ = static_cast<int>(i);
       break;
     }
@@ -241,9 +242,9 @@ int TTessTableIO::CompareKeys(const TFieldBuffers& buffers, const TRecordListIte
     const int f = index.keyFields[static_cast<size_t>(k)];
     const TFieldBufferItem& key = buffers[f];
     const auto [stored, storedSize] = ReadStoredValue(item.dataPosition, f);
-    result =
-        CompareValue(key.ValueAddress(), static_cast<size_t>(key.ValueSize()), stored, storedSize,
-                     partial, caseInsensitive, static_cast<TFieldType>(fieldDefs_[f].typeCode));
+    result = CompareFieldValues(static_cast<TFieldType>(fieldDefs_[f].typeCode), key.ValueAddress(),
+                                static_cast<size_t>(key.ValueSize()), stored, storedSize, partial,
+                                caseInsensitive);
   }
   return (index.options & tiDescending) ? -result : result;
 }
@@ -261,14 +262,14 @@ TSearchResult TTessTableIO::SearchIndex(const TFieldBuffers& buffers, const TRec
     const int sign =
         CompareKeys(buffers, list[static_cast<size_t>(mid)], partial, keyFieldCount, index);
     if (sign == 0) {
-      result.outcome = 0;
+      result.outcome = srFound;
       break;
     }
     if (sign < 0) {
-      result.outcome = -1;
+      result.outcome = srBefore;
       high = mid - 1;
     } else {
-      result.outcome = 1;
+      result.outcome = srAfter;
       low = mid + 1;
     }
   }
@@ -290,14 +291,14 @@ TSearchResult TTessTableIO::SearchIndexBound(const TFieldBuffers& buffers, const
         CompareKeys(buffers, list[static_cast<size_t>(mid)], partial, keyFieldCount, index);
     if (sign == 0) {
       found = true;
-      result = {mid, 0};
+      result = {mid, srFound};
       if (firstMatch) {
         high = mid - 1;
       } else {
         low = mid + 1;
       }
     } else {
-      if (!found) result = {mid, sign < 0 ? -1 : 1};
+      if (!found) result = {mid, sign < 0 ? srBefore : srAfter};
       if (sign < 0) {
         high = mid - 1;
       } else {
@@ -313,8 +314,8 @@ int TTessTableIO::InsertPosition(const TFieldBuffers& buffers, int indexNo) {
   // at whichever equal key it probes first.
   const TSearchResult result = SearchIndexBound(buffers, GetList(indexNo + 1), /*partial=*/false, 0,
                                                 /*firstMatch=*/false, indexNo);
-  if (result.outcome == -2) return 0;
-  return result.outcome >= 0 ? result.position + 1 : result.position;
+  if (result.outcome == srEmpty) return 0;
+  return result.outcome == srBefore ? result.position : result.position + 1;
 }
 
 int TTessTableIO::PrimaryIndexNo() const {

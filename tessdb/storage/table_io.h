@@ -36,16 +36,17 @@
 
 namespace tessdb {
 
-// Offset of the change counter (uint32) in the header's 16 bytes that readers do not interpret.
-constexpr int kThChangeCounter = 4805;
 // Rewrites of a blob whose read-back does not match before a change gives up.
 constexpr int kMaxWriteAttempts = 3;
 
-// Outcome of a key search: -2 empty list, 0 found, -1 the key sorts before the last probe,
-// +1 after it. position is the found position or the last probe (-1 for an empty list).
+// Outcome of a key search: the list is empty, the key was found, or it sorts before or after
+// the last record probed.
+enum TSearchOutcome { srEmpty, srBefore, srFound, srAfter };
+
+// position is the found position or the last probe (-1 for an empty list).
 struct TSearchResult {
   int position = -1;
-  int outcome = -2;
+  TSearchOutcome outcome = srEmpty;
 };
 
 class TTessTableIO {
@@ -76,10 +77,8 @@ class TTessTableIO {
   const TIntegerAry& FieldOffsets() const { return fieldOffsets_; }
   // Stored size of field f in the data area (20 for blob types).
   int32_t FieldSize(int f) const { return storedSizes_[static_cast<size_t>(f)]; }
-  int AutoIncField() const { return autoIncField_; }
   const TTableHeaderBuffer& Header() const { return header_; }
   int32_t RecordCount() const { return GetInt32(&header_[kThRecordCount]); }
-  const std::vector<TRecordTabItem>& RecordTab() const { return recordTab_; }
   const TIntegerAry& RecordTabBlocks() const { return recordTabBlocks_; }
   const TIntegerAry& IndexTabBlocks(int indexNo) const;
   // Field f's stored bytes are encrypted / compressed.
@@ -99,11 +98,6 @@ class TTessTableIO {
   // Replaces the stream's content with field f's decoded value of record recordNo (no lock): a
   // non-blob field gives exactly its stored size of bytes.
   void ReadFieldValue(TStream& stream, int32_t recordNo, int fieldNo);
-
-  // Sign of key minus stored value under the filter language's comparison rules; with partial a
-  // text type compares only the key text's length.
-  static int CompareValue(const void* key, size_t keySize, const void* stored, size_t storedSize,
-                          bool partial, bool caseInsensitive, TFieldType type);
 
   // Binary search of list (ordered by index indexNo) for the key values in buffers, over the
   // first keyFieldCount key fields (all when 0).
@@ -180,6 +174,9 @@ class TTessTableIO {
   void WriteBlob(int fieldNo, TOptimBlobStream& blob, TMemoryStream& encoded, int64_t position,
                  int64_t fillTo);
   int64_t CheckedPosition(int64_t position) const;
+  // Stored positions are int32: fails with "Database file '%s' is full" when a new area would
+  // end past INT32_MAX.
+  void CheckRoom(int64_t areaEnd) const;
   [[noreturn]] void Damaged() const;
 
   TTessDBFileIO& fileIO_;

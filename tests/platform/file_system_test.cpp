@@ -8,19 +8,14 @@
 #include <fstream>
 
 #include "platform/file_system.h"
+#include "tests/tessdb/storage/temp_dir.h"
 
 namespace platform {
 namespace {
 
 class FileSystemTest : public ::testing::Test {
  protected:
-  FileSystemTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "platform-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    path_ = (dir_ / "file").string();
-    std::ofstream(path_) << "0123456789";
-  }
-  ~FileSystemTest() override { std::filesystem::remove_all(dir_); }
+  FileSystemTest() { path_ = dir_.Write("file", "0123456789"); }
 
   mode_t Mode() {
     struct stat info {};
@@ -28,7 +23,7 @@ class FileSystemTest : public ::testing::Test {
     return info.st_mode & 0777;
   }
 
-  std::filesystem::path dir_;
+  tessdb::testing::TempDir dir_;
   std::string path_;
 };
 
@@ -44,8 +39,8 @@ TEST_F(FileSystemTest, ReadOnlyAttributeIsTheAbsenceOfEveryWriteBit) {
   ::chmod(path_.c_str(), 0402);
   EXPECT_FALSE(IsReadOnlyFile(path_));
   EXPECT_TRUE(FileExists(path_));
-  EXPECT_FALSE(FileExists((dir_ / "none").string()));
-  EXPECT_FALSE(FileExists(dir_.string()));
+  EXPECT_FALSE(FileExists(dir_.File("none")));
+  EXPECT_FALSE(FileExists(dir_.Path().string()));
 }
 
 TEST_F(FileSystemTest, ShareModes) {
@@ -106,8 +101,7 @@ TEST_F(FileSystemTest, PositionalReadsAndWrites) {
   file.Sync();
   File reader = File::Open(path_, FileAccess::kRead, FileShare::kShared);
   EXPECT_THROW(reader.WriteAt(0, "x", 1), FileError);
-  EXPECT_THROW(File::Open((dir_ / "none").string(), FileAccess::kRead, FileShare::kShared),
-               FileError);
+  EXPECT_THROW(File::Open(dir_.File("none"), FileAccess::kRead, FileShare::kShared), FileError);
   EXPECT_THROW(File::CreateNew(path_), FileError);
 }
 

@@ -126,6 +126,7 @@ void RunImport(const ImportOptions& options) {
       try {
         table.Cancel();
       } catch (...) {
+        // The line's own error is the one to report.
       }
       throw ToolError("line " + std::to_string(row.line) + ": " + error.what() + " (" +
                       std::to_string(imported) + (imported == 1 ? " record" : " records") +

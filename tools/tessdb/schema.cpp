@@ -1,7 +1,6 @@
 #include "tools/tessdb/schema.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tessdb/core/field_type.h"
+#include "tessdb/core/same_text.h"
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/latin1.h"
 
@@ -50,13 +50,6 @@ const json& ArrayOf(const json& object, const char* key, const std::string& wher
   }
   if (!found->is_array()) throw ToolError(where + ": \"" + key + "\" must be an array");
   return *found;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 tessdb::TFieldEntry ParseField(const json& value, const std::string& tableWhere, size_t number) {
@@ -125,7 +118,7 @@ tessdb::TIndexEntry ParseIndex(const json& value, const tessdb::TTableDefinition
     const std::string name = Utf8ToLatin1(key.get<std::string>(), where + ": a key field");
     const auto found =
         std::find_if(table.fields.begin(), table.fields.end(),
-                     [&](const tessdb::TFieldEntry& f) { return SameName(f.name, name); });
+                     [&](const tessdb::TFieldEntry& f) { return tessdb::SameText(f.name, name); });
     if (found == table.fields.end())
       throw ToolError(where + ": no field '" + key.get<std::string>() + "'");
     index.keyFields.push_back(static_cast<int32_t>(found - table.fields.begin()));

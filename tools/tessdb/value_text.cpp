@@ -8,6 +8,7 @@
 #include "tessdb/access/dataset.h"
 #include "tessdb/core/date_time.h"
 #include "tessdb/core/exceptions.h"
+#include "tessdb/storage/date_time_text.h"
 
 namespace tessdb_tool {
 namespace {

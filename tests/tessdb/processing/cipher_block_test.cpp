@@ -7,28 +7,14 @@
 #include <random>
 
 #include "oracle.h"
-#include "tessdb/processing/blowfish.h"
-#include "tessdb/processing/gost.h"
-#include "tessdb/processing/twofish.h"
 
 namespace tessdb {
 namespace {
 
 using oracle::FromHex;
+using oracle::MakeCipher;
 using oracle::TCipherKind;
 using oracle::ToHex;
-
-std::unique_ptr<TEncrypt> MakeCipher(TCipherKind kind) {
-  switch (kind) {
-    case TCipherKind::Blowfish:
-      return std::make_unique<TEnc_Blowfish>();
-    case TCipherKind::Twofish:
-      return std::make_unique<TEnc_Twofish>();
-    case TCipherKind::Gost:
-      return std::make_unique<TEnc_Gost>();
-  }
-  return nullptr;
-}
 
 struct TVector {
   TCipherKind kind;

@@ -8,29 +8,15 @@
 
 #include "oracle.h"
 #include "tessdb/core/exceptions.h"
-#include "tessdb/processing/blowfish.h"
-#include "tessdb/processing/gost.h"
 #include "tessdb/processing/sha0.h"
-#include "tessdb/processing/twofish.h"
 
 namespace tessdb {
 namespace {
 
+using oracle::MakeCipher;
 using oracle::TCipherKind;
 using oracle::TOracle;
 using TBytes = std::vector<uint8_t>;
-
-std::unique_ptr<TEncrypt> MakeCipher(TCipherKind kind) {
-  switch (kind) {
-    case TCipherKind::Blowfish:
-      return std::make_unique<TEnc_Blowfish>();
-    case TCipherKind::Twofish:
-      return std::make_unique<TEnc_Twofish>();
-    case TCipherKind::Gost:
-      return std::make_unique<TEnc_Gost>();
-  }
-  return nullptr;
-}
 
 // The modes written out directly from their definitions over an oracle block function. `feedback`
 // carries over between calls, as the cipher's register does.

@@ -1,5 +1,6 @@
 // Independent single-block ciphers for the tests: libgcrypt (Blowfish, GOST 28147-89 with the
-// substitution table of OID 1.2.643.2.2.30.0) and nettle (Twofish, every key size). Test-only.
+// substitution table of OID 1.2.643.2.2.30.0) and nettle (Twofish, every key size), and the
+// engine's cipher of each kind to compare with them. Test-only.
 #pragma once
 
 #include <gcrypt.h>
@@ -11,6 +12,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "tessdb/processing/blowfish.h"
+#include "tessdb/processing/gost.h"
+#include "tessdb/processing/twofish.h"
 
 namespace tessdb::oracle {
 
@@ -72,6 +77,19 @@ enum class TCipherKind { Blowfish, Twofish, Gost };
 inline std::string CipherKindName(const ::testing::TestParamInfo<TCipherKind>& info) {
   static const char* const kNames[] = {"Blowfish", "Twofish", "Gost"};
   return kNames[static_cast<int>(info.param)];
+}
+
+// The engine's cipher of a kind (not keyed).
+inline std::unique_ptr<TEncrypt> MakeCipher(TCipherKind kind) {
+  switch (kind) {
+    case TCipherKind::Blowfish:
+      return std::make_unique<TEnc_Blowfish>();
+    case TCipherKind::Twofish:
+      return std::make_unique<TEnc_Twofish>();
+    case TCipherKind::Gost:
+      return std::make_unique<TEnc_Gost>();
+  }
+  return nullptr;
 }
 
 inline std::unique_ptr<TOracle> MakeOracle(TCipherKind kind, const uint8_t* key, size_t length) {

@@ -253,9 +253,9 @@ TEST(RecordChanges, SearchesOnEmptyAndEqualKeys) {
   auto key = NewBuffers(table);
   SetValues(*key, Numbered("b", 0));
   const TSearchResult empty = table.SearchIndex(*key, table.GetList(1), false, 0, 0);
-  EXPECT_EQ(empty.outcome, -2);
+  EXPECT_EQ(empty.outcome, srEmpty);
   EXPECT_EQ(empty.position, -1);
-  EXPECT_EQ(table.SearchIndexBound(*key, table.GetList(1), false, 0, true, 0).outcome, -2);
+  EXPECT_EQ(table.SearchIndexBound(*key, table.GetList(1), false, 0, true, 0).outcome, srEmpty);
   EXPECT_EQ(table.InsertPosition(*key, 0), 0);
 
   const char* names[] = {"a", "b", "B", "b", "c", "bx"};
@@ -264,18 +264,18 @@ TEST(RecordChanges, SearchesOnEmptyAndEqualKeys) {
   const TSearchResult first = table.SearchIndexBound(*key, list, false, 0, true, 0);
   const TSearchResult last = table.SearchIndexBound(*key, list, false, 0, false, 0);
   EXPECT_EQ(first.position, 1);
-  EXPECT_EQ(first.outcome, 0);
+  EXPECT_EQ(first.outcome, srFound);
   EXPECT_EQ(last.position, 3);
-  EXPECT_EQ(last.outcome, 0);
+  EXPECT_EQ(last.outcome, srFound);
   EXPECT_EQ(table.SearchIndexBound(*key, list, true, 0, false, 0).position, 4);  // "bx" too
-  EXPECT_EQ(table.SearchIndex(*key, list, false, 0, 0).outcome, 0);
+  EXPECT_EQ(table.SearchIndex(*key, list, false, 0, 0).outcome, srFound);
   EXPECT_EQ(table.InsertPosition(*key, 0), 4);
   SetValues(*key, Numbered("bb", 0));
   const TSearchResult missing = table.SearchIndex(*key, list, false, 0, 0);
-  EXPECT_NE(missing.outcome, 0);
+  EXPECT_NE(missing.outcome, srFound);
   EXPECT_EQ(table.InsertPosition(*key, 0), 4);
   const TSearchResult below = table.SearchIndexBound(*key, list, false, 0, true, 0);
-  EXPECT_EQ(below.position + (below.outcome > 0 ? 1 : 0), 4);
+  EXPECT_EQ(below.position + (below.outcome == srAfter ? 1 : 0), 4);
   EXPECT_EQ(table.ToListPosition(1, 5, 3), 4);  // "c" is record 4
   EXPECT_EQ(table.ToListPosition(1, 5, 1), 5);
   EXPECT_EQ(table.ToListPosition(1, 9, 1), 9);  // the same list: any position comes back as is

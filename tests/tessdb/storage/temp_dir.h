@@ -1,4 +1,4 @@
-// A fresh temporary folder per test, removed afterwards.
+// A fresh temporary folder per test (or benchmark run), removed afterwards.
 #pragma once
 
 #include <cstdlib>
@@ -21,6 +21,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
+  const std::filesystem::path& Path() const { return path_; }
   std::string File(const std::string& name) const { return (path_ / name).string(); }
 
   std::string Write(const std::string& name, const std::string& bytes) const {

@@ -1,6 +1,6 @@
-// A typed value as the filter evaluates it: bytes in the stored format of its type (inside the
-// record buffer, in a node's own buffer, or a blob's text) and how to read them as numbers,
-// time stamps, Booleans or text.
+// A typed value as the filter evaluates and the table level compares it: bytes in the stored
+// format of its type (inside a record buffer, in a filter node's own buffer, or a blob's text)
+// and how to read them as numbers, time stamps, Booleans or text.
 //
 // For text types size is the text length (the bytes before the NUL); for the other types it is
 // the byte count of the stored value. Reads never go past size: a value shorter than its type
@@ -14,7 +14,6 @@
 
 #include "tessdb/core/date_time.h"
 #include "tessdb/core/field_type.h"
-#include "tessdb/filter/expr_types.h"
 
 namespace tessdb {
 

@@ -1,4 +1,4 @@
-#include "tessdb/filter/value_compare.h"
+#include "tessdb/storage/value_compare.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "tessdb/filter/value_compare.h"
+#include "tessdb/storage/value_compare.h"
 
 #include <cstring>
 
 #include "platform/locale.h"
-#include "tessdb/filter/expr_types.h"
+#include "tessdb/core/field_type.h"
 
 namespace tessdb {
 namespace {
@@ -62,8 +62,7 @@ int CompareFieldValues(TFieldType type, const void* key, size_t keySize, const v
   if (IsTextType(type)) {
     keyView.size = TextLength(key, keySize);
     storedView.size = TextLength(stored, storedSize);
-    if (partial && (IsStringType(type) || type == ftWideString || type == ftGuid))
-      partialLength = static_cast<int32_t>(keyView.size);
+    if (partial && IsTextBufferType(type)) partialLength = static_cast<int32_t>(keyView.size);
   }
   const TCompareResult result =
       CompareValueViews(keyView, storedView, partialLength, caseInsensitive);

@@ -2,8 +2,8 @@
 // collation (optionally ignoring case, optionally only up to a partial length), numbers by value,
 // Booleans by their first byte, dates and times on one time-stamp scale.
 //
-// The filter's operators use CompareValueViews; the table level orders and searches keys with
-// CompareFieldValues, which needs no expression text.
+// One rule for both users: the filter's operators use CompareValueViews, and the table level
+// orders and searches keys with CompareFieldValues, so keys sort exactly as filters compare.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 #include "tessdb/core/field_type.h"
 #include "tessdb/core/filter_options.h"
-#include "tessdb/filter/expr_value.h"
+#include "tessdb/core/value_view.h"
 
 namespace tessdb {
 
