@@ -55,19 +55,24 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   return count;
 }
 
-int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+int64_t TStream::SeekTarget(int64_t current, int64_t offset, TSeekOrigin origin) {
+  int64_t target = current;
   switch (origin) {
     case TSeekOrigin::soBeginning:
-      position_ = offset;
+      target = offset;
       break;
     case TSeekOrigin::soCurrent:
-      position_ += offset;
+      target = current + offset;
       break;
     case TSeekOrigin::soEnd:
-      position_ = Size() + offset;
+      target = Size() + offset;
       break;
   }
-  if (position_ < 0) position_ = 0;
+  return target < 0 ? 0 : target;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  position_ = SeekTarget(position_, offset, origin);
   return position_;
 }
 

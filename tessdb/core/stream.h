@@ -35,6 +35,10 @@ class TStream {
   // Copies count bytes from source's position; a count of 0 copies the whole source from its
   // start. Returns the number of bytes copied.
   int64_t CopyFrom(TStream& source, int64_t count);
+
+ protected:
+  // The position a Seek from current moves to, never below 0 (Size() is asked only for soEnd).
+  int64_t SeekTarget(int64_t current, int64_t offset, TSeekOrigin origin);
 };
 
 // A stream held in one growable block of memory.

@@ -2,24 +2,11 @@
 
 #include <cstring>
 
+#include "tessdb/core/bits.h"
 #include "tessdb/processing/blowfish_constants.h"
 #include "tessdb/processing/cipher_modes.h"
 
 namespace tessdb {
-namespace {
-
-inline uint32_t LoadBigEndian(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-inline void StoreBigEndian(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
-}  // namespace
 
 TEnc_Blowfish::~TEnc_Blowfish() {
   ClearKey();

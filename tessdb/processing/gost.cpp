@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tessdb/core/bits.h"
 #include "tessdb/processing/cipher_modes.h"
 
 namespace tessdb {
@@ -41,17 +42,6 @@ constexpr TRoundTables kRound;
 inline uint32_t F(uint32_t x) {
   return kRound.entries[0][x & 0xFF] ^ kRound.entries[1][(x >> 8) & 0xFF] ^
          kRound.entries[2][(x >> 16) & 0xFF] ^ kRound.entries[3][x >> 24];
-}
-
-inline uint32_t LoadLittleEndian(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-inline void StoreLittleEndian(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
 }
 
 }  // namespace

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tessdb/core/bits.h"
+
 namespace tessdb {
-namespace {
-
-inline uint32_t Rol(uint32_t x, int n) {
-  return (x << n) | (x >> (32 - n));
-}
-
-inline uint32_t LoadBigEndian(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-}  // namespace
 
 void THash_SHA::Init() {
   state_[0] = 0x67452301u;

@@ -2,28 +2,11 @@
 
 #include <cstring>
 
+#include "tessdb/core/bits.h"
 #include "tessdb/processing/cipher_modes.h"
 
 namespace tessdb {
 namespace {
-
-inline uint32_t Rol(uint32_t x, int n) {
-  return (x << n) | (x >> (32 - n));
-}
-inline uint32_t Ror(uint32_t x, int n) {
-  return (x >> n) | (x << (32 - n));
-}
-
-inline uint32_t LoadLittleEndian(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-inline void StoreLittleEndian(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 inline uint8_t Byte(uint32_t word, int index) {
   return static_cast<uint8_t>(word >> (8 * index));

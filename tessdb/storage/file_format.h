@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tessdb/core/bits.h"
 #include "tessdb/core/field_type.h"
 
 namespace tessdb {
@@ -114,16 +115,11 @@ using TDirectoryBuffer = std::array<uint8_t, kDirectorySize>;
 using TIntegerAry = std::vector<int32_t>;
 
 inline int32_t GetInt32(const uint8_t* bytes) {
-  return static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 |
-                              uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24);
+  return static_cast<int32_t>(LoadLittleEndian(bytes));
 }
 
 inline void PutInt32(uint8_t* bytes, int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  bytes[0] = static_cast<uint8_t>(v);
-  bytes[1] = static_cast<uint8_t>(v >> 8);
-  bytes[2] = static_cast<uint8_t>(v >> 16);
-  bytes[3] = static_cast<uint8_t>(v >> 24);
+  StoreLittleEndian(bytes, static_cast<uint32_t>(value));
 }
 
 // The text of a char[size] slot: up to the first NUL, or all size bytes.
