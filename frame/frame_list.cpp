@@ -87,6 +87,10 @@ void TFrameList::Remove(TAFrame* frame) {
   if (frames_.empty()) {
     activeFrame_ = nullptr;
     timer_.stop();
+    // No frame is left to give a host its cursor back; the hosts may be going away as well.
+    cursorHost_ = nullptr;
+    hostCursorSaved_ = false;
+    SavedSizingCursor.reset();
   }
 }
 
