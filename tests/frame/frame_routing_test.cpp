@@ -2,6 +2,7 @@
 // the host still gets, dragging, sizing by the border, cursors and the grip of thin borders.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -188,6 +189,22 @@ TEST_F(FrameRoutingTest, ADragGoesOnOverOtherWidgets) {
   Send(other, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, other->mapFromGlobal(global));
   EXPECT_EQ(frame->Bounds(), (TBounds{130, 120, 80, 60}));
   EXPECT_EQ(other->moves, 0);
+}
+
+TEST_F(FrameRoutingTest, OnAScrollAreaTheViewportTakesThePointerForItsHost) {
+  auto* area = new QScrollArea(window.get());
+  area->setGeometry(420, 10, 70, 300);
+  area->show();
+  auto* frame = new TAFrame(area);
+  frame->show();
+  frame->SetBounds(10, 10, 40, 40);
+  QWidget* viewport = area->viewport();
+  const QPoint inside = viewport->mapFrom(area, QPoint(30, 30));
+  Send(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, inside);
+  EXPECT_TRUE(frame->LeftMouseDown());
+  Send(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, inside + QPoint(5, 5));
+  EXPECT_EQ(frame->Bounds(), (TBounds{15, 15, 40, 40}));
+  Send(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, inside);
 }
 
 TEST_F(FrameRoutingTest, ASizeableFrameIsResizedByItsBorder) {
