@@ -179,6 +179,24 @@ TEST_F(FrameRoutingTest, EachMouseEventInsideIsTakenOrPassedOn) {
   EXPECT_EQ(host->wheels, 1);
 }
 
+TEST_F(FrameRoutingTest, DoubleClicksInsideReachTheFrameAsDoubleClicks) {
+  TAFrame* frame = CountingFrame(100, 100, 80, 60);
+  int doubleClicks = 0;
+  frame->OnDblClick = [&](TAFrame*) { ++doubleClicks; };
+  bool doubleShift = false;
+  frame->OnMouseDown = [&](TAFrame*, Qt::MouseButton, TShiftState shift, int, int) {
+    doubleShift = shift.Double;
+  };
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    doubleShift = false;
+    Send(host, QEvent::MouseButtonDblClick, button, button, {130, 130});
+    EXPECT_TRUE(doubleShift) << button;
+    Send(host, QEvent::MouseButtonRelease, button, Qt::NoButton, {130, 130});
+  }
+  EXPECT_EQ(doubleClicks, 2);  // left and right; the middle button has no double-click event
+  EXPECT_EQ(host->doubleClicks, 0);
+}
+
 TEST_F(FrameRoutingTest, ADragGoesOnOverOtherWidgets) {
   auto* other = new THost(window.get(), Qt::yellow);
   other->setGeometry(420, 10, 60, 300);
