@@ -8,8 +8,9 @@
 // buttons, wheel): a drag in progress sends everything to the active frame; otherwise the frames
 // are tried from the last in the list (the most recently activated) to the first, and the first
 // whose interior (all four edges included) holds the pointer, and whose host (or, for a moveable
-// frame, whose client control) is the event's receiver, is the target. Frames that are not
-// Moveable are never targets. Everything else passes on untouched.
+// frame, whose client control) is the event's receiver, is the target; a scroll area host takes
+// the mouse in its viewport. A target that is not Moveable takes nothing, and the frames under it
+// are not tried. Everything else passes on untouched.
 //
 // The list re-installs its filter in front of all others on every timer tick, so a filter
 // installed later runs after it again within 50 ms. An event the list consumes is not passed on
