@@ -20,9 +20,10 @@ void DrawMagnifier(QPainter& painter, bool plus) {
   if (plus) painter.drawLine(QPointF(6, 3.8), QPointF(6, 8.2));
 }
 
-// Three quarters of a circle with an arrow head at its end, turning the given way.
+// Most of a circle, open on the right, with an arrow head at its upper end, turning the given way.
 void DrawRoundArrow(QPainter& painter, bool clockwise) {
-  if (clockwise) {
+  // Drawn clockwise; mirrored for the other sense.
+  if (!clockwise) {
     painter.translate(kSize, 0);
     painter.scale(-1, 1);
   }
@@ -34,8 +35,7 @@ void DrawRoundArrow(QPainter& painter, bool clockwise) {
   painter.setPen(QPen(QColor(20, 90, 170), 2.0, Qt::SolidLine, Qt::RoundCap));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(arc);
-  // The arrow head at the start of the arc (angle 60 degrees), pointing along a counter-clockwise
-  // turn's direction there.
+  // The arrow head at the arc's upper end (60 degrees), pointing away from the arc: clockwise.
   const double angle = 60 * M_PI / 180;
   const QPointF tip(centre.x() + radius * std::cos(angle), centre.y() - radius * std::sin(angle));
   QPolygonF head;

@@ -96,8 +96,13 @@ int TImageEnView::ViewY() const {
 }
 
 void TImageEnView::SetViewXY(int x, int y) {
-  horizontalScrollBar()->setValue(x);
-  verticalScrollBar()->setValue(y);
+  const QPoint before(ViewX(), ViewY());
+  {
+    FlagScope settling(settling_);
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
+  }
+  if (QPoint(ViewX(), ViewY()) != before && OnViewChange) OnViewChange();
 }
 
 QSize TImageEnView::ZoomedSize() const {

@@ -54,7 +54,8 @@ class TImageEnView : public QAbstractScrollArea {
   QColor Background() const { return background_; }
   void SetBackground(const QColor& colour);
 
-  // The scroll position in zoomed-picture pixels; setting it clamps it to the scroll ranges.
+  // The scroll position in zoomed-picture pixels; setting it clamps it to the scroll ranges and
+  // fires OnViewChange once when the position changed.
   int ViewX() const;
   int ViewY() const;
   void SetViewXY(int x, int y);

@@ -121,6 +121,11 @@ TEST_F(ImageViewTest, ScrollingFiresOnViewChangeAndShowsTheScrolledPixels) {
   EXPECT_EQ(view_->Canvas(), picture.copy(120, 200, client.width(), client.height()));
   view_->SetViewXY(120, 200);
   EXPECT_EQ(viewChanges_, before + 2) << "no change, no event";
+  view_->SetViewXY(10, 20);
+  EXPECT_EQ(viewChanges_, before + 3) << "both axes at once, one event";
+  view_->SetViewXY(-5, 100000);
+  EXPECT_EQ(view_->ViewX(), 0);
+  EXPECT_EQ(view_->ViewY(), view_->verticalScrollBar()->maximum());
 }
 
 TEST_F(ImageViewTest, ZoomKeepsThePictureAtTheCentreWhereItIs) {
