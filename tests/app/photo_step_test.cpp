@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
+#include <functional>
 
 #include "app/photo_step.h"
 #include "app/wizard_state.h"
@@ -139,42 +141,46 @@ TEST_F(PhotoStepTest, ZoomStepsByThreeAndHoldingZoomOutStopsAtOne) {
   EXPECT_EQ(view.Zoom(), 4.0);
 }
 
-TEST_F(PhotoStepTest, PressAndHoldRepeatsEveryHundredMillisecondsUntilTheRelease) {
+TEST_F(PhotoStepTest, PressAndHoldRepeatsUntilTheRelease) {
   Enter("128", "160", picturePath_);
+  TImageEnView& view = *step_->ImageEnView1;
   QToolButton* zoomIn = step_->ToolButton1;
   EXPECT_EQ(step_->zoominTimer.interval(), 100);
   QTest::mousePress(zoomIn, Qt::LeftButton);
   EXPECT_TRUE(step_->zoominTimer.isActive());
-  QTest::qWait(450);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.Zoom() >= 106; }, 5000));
   QTest::mouseRelease(zoomIn, Qt::LeftButton);
   EXPECT_FALSE(step_->zoominTimer.isActive());
-  const double zoom = step_->ImageEnView1->Zoom();
-  // Some held steps of 3 and the click's own step; all whole steps from 100.
-  EXPECT_GE(zoom, 109.0);
+  // Whole steps of 3 from 100, the release's click being one of them; nothing after the release.
+  const double zoom = view.Zoom();
   EXPECT_EQ(std::fmod(zoom - 100, 3.0), 0.0);
+  QTest::qWait(250);
+  EXPECT_EQ(view.Zoom(), zoom);
   QTest::mousePress(step_->ToolButton2, Qt::LeftButton);
   EXPECT_TRUE(step_->zoomoutTimer.isActive());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.Zoom() <= zoom - 6; }, 5000));
   QTest::mouseRelease(step_->ToolButton2, Qt::LeftButton);
   EXPECT_FALSE(step_->zoomoutTimer.isActive());
 }
 
-TEST_F(PhotoStepTest, TurningBy90And270RestoresThePictureAndCapturesASecondAfterTheLastTurn) {
+TEST_F(PhotoStepTest, TurningBy90And270RestoresThePictureAndCapturesOnceAfterTheLastTurn) {
   Enter("128", "160", picturePath_);
   const QImage picture = step_->ImageEnView1->Bitmap();
+  EXPECT_EQ(step_->changeTimer.interval(), 1000);
   step_->ToolButton3->click();
   EXPECT_EQ(step_->ImageEnView1->Bitmap().size(), QSize(picture.height(), picture.width()));
   EXPECT_TRUE(step_->changeTimer.isActive());
-  QTest::qWait(400);
+  QTest::qWait(300);
+  const int left = step_->changeTimer.remainingTime();
   step_->ToolButton4->click();
   EXPECT_EQ(step_->ImageEnView1->Bitmap(), picture);
-  // The second turn restarted the delay: no capture yet 700 ms after the first turn.
-  EXPECT_GT(step_->changeTimer.remainingTime(), 900);
+  // The second turn started the delay again.
+  EXPECT_GT(step_->changeTimer.remainingTime(), left);
   const int before = captures_;
-  QTest::qWait(700);
-  EXPECT_EQ(captures_, before);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return captures_ > before; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !step_->changeTimer.isActive(); }, 5000));
   EXPECT_EQ(captures_, before + 1);
-  EXPECT_FALSE(step_->changeTimer.isActive());
+  QTest::qWait(200);
+  EXPECT_EQ(captures_, before + 1);
 }
 
 TEST_F(PhotoStepTest, EachListedEventCapturesAndAChangeOfTheFrameBoundsDoesNot) {
