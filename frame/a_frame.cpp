@@ -322,7 +322,9 @@ void TAFrame::BuildRegions() {
 
 void TAFrame::ApplyShape(const QRegion& shape) {
   // An empty mask would mean "no mask" (the whole rectangle); a border of width 0 shows nothing.
-  setMask(shape.isEmpty() ? QRegion(-2, -2, 1, 1) : shape);
+  const QRegion mask = shape.isEmpty() ? QRegion(-2, -2, 1, 1) : shape;
+  // A new mask makes the host repaint everything outside it, the interior included.
+  if (mask != this->mask()) setMask(mask);
   // Where the shape goes beyond the ring (a grip patch) the host shows through.
   setAttribute(Qt::WA_OpaquePaintEvent, shape == ring_);
 }

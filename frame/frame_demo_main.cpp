@@ -53,6 +53,7 @@ struct TDemoFrame {
   int borderWidth;
   TColor color;
   TColor colorInActive;
+  bool useColorInActive;
   QRect bounds;
 };
 
@@ -67,13 +68,14 @@ int main(int argc, char** argv) {
   picture->setGeometry(0, 0, 640, 400);
 
   const TDemoFrame demos[] = {
-      {"fsRunning, 2", fsRunning, 2, clWhite, clGray, QRect(40, 40, 140, 200)},
-      {"fsRunning, 3", fsRunning, 3, 0x00FFFF, 0x000080, QRect(210, 60, 110, 110)},
-      {"fsWindow, 2", fsWindow, 2, clWhite, clGray, QRect(350, 40, 120, 90)},
-      {"fsWindow, 5", fsWindow, 5, 0xC08040, clGray, QRect(490, 40, 120, 150)},
-      {"fsFlat, 4", fsFlat, 4, clRed, clGray, QRect(240, 230, 160, 110)},
-      {"fsFlat, 1", fsFlat, 1, 0x40FF40, clGray, QRect(440, 240, 150, 100)},
+      {"fsRunning, 2", fsRunning, 2, clWhite, clGray, true, QRect(40, 40, 140, 200)},
+      {"fsRunning, 3", fsRunning, 3, 0x00FFFF, 0x000080, false, QRect(210, 60, 110, 110)},
+      {"fsWindow, 2", fsWindow, 2, clWhite, clGray, true, QRect(350, 40, 120, 90)},
+      {"fsWindow, 5", fsWindow, 5, 0xC08040, clGray, false, QRect(490, 40, 120, 150)},
+      {"fsFlat, 4", fsFlat, 4, clRed, clGray, false, QRect(240, 230, 160, 110)},
+      {"fsFlat, 1", fsFlat, 1, 0x40FF40, clGray, false, QRect(440, 240, 150, 100)},
   };
+  TAFrame* first = nullptr;
   for (const TDemoFrame& demo : demos) {
     auto* caption = new QLabel(QString::fromLatin1(demo.caption), picture);
     caption->setStyleSheet("color: white; font-weight: bold;");
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     frame->SetBorderWidth(demo.borderWidth);
     frame->SetColor(demo.color);
     frame->SetColorInActive(demo.colorInActive);
+    frame->SetUseColorInActive(demo.useColorInActive);
     frame->setObjectName(QString::fromLatin1(demo.caption));
     frame->OnBoundsChanged = [caption](TAFrame* sender) {
       caption->adjustSize();
@@ -99,11 +102,14 @@ int main(int argc, char** argv) {
     frame->SetHostControl(picture);
     frame->SetBounds(demo.bounds.x(), demo.bounds.y(), demo.bounds.width(), demo.bounds.height());
     frame->OnBoundsChanged(frame);
+    if (first == nullptr) first = frame;
   }
   window.show();
   if (argc > 1) {
     const QString target = QString::fromLocal8Bit(argv[1]);
     int status = 0;
+    // The running white frame is the one the wizard uses: show it active.
+    QTimer::singleShot(300, [&] { first->SetActive(true); });
     QTimer::singleShot(700, [&] {
       if (!window.grab().save(target)) status = 1;
       application.quit();

@@ -131,19 +131,29 @@ bool TFrameList::eventFilter(QObject* watched, QEvent* event) {
   return Route(watched, event);
 }
 
-TAFrame* TFrameList::FindTarget(QObject* receiver, QPoint globalPoint) const {
+TAFrame* TFrameList::FindTarget(QObject* receiver, QPoint localPoint, QPoint globalPoint) const {
+  const auto* receiverWidget = qobject_cast<const QWidget*>(receiver);
+  if (receiverWidget == nullptr) return nullptr;
   for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
     TAFrame* frame = *it;
-    const bool hostWindow = IsWindowOf(receiver, frame->parentWidget());
+    const QWidget* host = frame->parentWidget();
+    const bool hostWindow = IsWindowOf(receiver, host);
     const bool clientWindow = frame->moveable_ && IsWindowOf(receiver, frame->Client());
     if (!hostWindow && !clientWindow) continue;
-    const int bw = frame->BorderWidth();
-    const QPoint topLeft = frame->mapToGlobal(QPoint(bw, bw));
-    const QPoint bottomRight = topLeft + QPoint(frame->width() - 2 * bw, frame->height() - 2 * bw);
-    if (globalPoint.x() >= topLeft.x() && globalPoint.x() <= bottomRight.x() &&
-        globalPoint.y() >= topLeft.y() && globalPoint.y() <= bottomRight.y()) {
-      return frame;
+    // The pointer in host coordinates: the event's own position where the receiver is the host
+    // or a child of it (a viewport, the client control), so no screen mapping per frame.
+    QPoint p;
+    if (receiverWidget == host) {
+      p = localPoint;
+    } else if (receiverWidget->parentWidget() == host) {
+      p = localPoint + receiverWidget->pos();
+    } else {
+      p = host->mapFromGlobal(globalPoint);
     }
+    const int bw = frame->BorderWidth();
+    const int left = frame->x() + bw, top = frame->y() + bw;
+    const int right = left + frame->width() - 2 * bw, bottom = top + frame->height() - 2 * bw;
+    if (p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom) return frame;
   }
   return nullptr;
 }
@@ -170,25 +180,26 @@ bool TFrameList::Route(QObject* receiver, QEvent* event) {
   if (!buttonEvent && type != QEvent::MouseMove && type != QEvent::Wheel) return false;
   if (frames_.empty()) return false;
 
-  QPoint globalPoint;
+  QPoint localPoint, globalPoint;
   Qt::MouseButton button = Qt::NoButton;
   TShiftState shift;
   if (type == QEvent::Wheel) {
     const auto* wheel = static_cast<QWheelEvent*>(event);
+    localPoint = wheel->position().toPoint();
     globalPoint = wheel->globalPosition().toPoint();
     shift = {wheel->buttons(), wheel->modifiers()};
   } else {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     button = mouse->button();
     if (buttonEvent && !IsRoutedButton(button)) return false;
+    localPoint = mouse->position().toPoint();
     globalPoint = mouse->globalPosition().toPoint();
     shift = {mouse->buttons(), mouse->modifiers(), type == QEvent::MouseButtonDblClick};
   }
   // On a frame's own ring only its client zone takes client mouse events; its sizing zones are
   // the frame's border, which the list leaves alone.
-  if (const auto* frame = dynamic_cast<const TAFrame*>(receiver)) {
-    if (frame->HitTestCode(frame->mapFromGlobal(globalPoint)) != HTCLIENT) return false;
-  }
+  const auto own = std::find(frames_.begin(), frames_.end(), receiver);
+  if (own != frames_.end() && (*own)->HitTestCode(localPoint) != HTCLIENT) return false;
 
   started_ = true;
   TAFrame* target = nullptr;
@@ -199,7 +210,7 @@ bool TFrameList::Route(QObject* receiver, QEvent* event) {
     if (leftPressOrRelease) activeFrame_->leftMouseDown_ = false;
     if (activeFrame_->leftMouseDown_) target = activeFrame_;
   }
-  if (target == nullptr) target = FindTarget(receiver, globalPoint);
+  if (target == nullptr) target = FindTarget(receiver, localPoint, globalPoint);
   if (target != nullptr && !target->moveable_) target = nullptr;
   if (target == nullptr) {
     ReleaseCursors();

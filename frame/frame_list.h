@@ -98,7 +98,8 @@ class TFrameList : public QObject {
   void SetActiveFrame(TAFrame* frame) { activeFrame_ = frame; }
   void SetGripFrame(TAFrame* frame) { gripFrame_ = frame; }
   void SetCursorHost(QWidget* host) { cursorHost_ = host; }
-  TAFrame* FindTarget(QObject* receiver, QPoint globalPoint) const;
+  // The frame whose interior holds the pointer (`localPoint` in the receiver's coordinates).
+  TAFrame* FindTarget(QObject* receiver, QPoint localPoint, QPoint globalPoint) const;
   void ReleaseCursors();
 
   std::vector<TAFrame*> frames_;

@@ -2,6 +2,7 @@
 // the host still gets, dragging, sizing by the border, cursors and the grip of thin borders.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -178,6 +179,24 @@ TEST_F(FrameRoutingTest, EachMouseEventInsideIsTakenOrPassedOn) {
   EXPECT_EQ(host->wheels, 1);
 }
 
+TEST_F(FrameRoutingTest, DoubleClicksInsideReachTheFrameAsDoubleClicks) {
+  TAFrame* frame = CountingFrame(100, 100, 80, 60);
+  int doubleClicks = 0;
+  frame->OnDblClick = [&](TAFrame*) { ++doubleClicks; };
+  bool doubleShift = false;
+  frame->OnMouseDown = [&](TAFrame*, Qt::MouseButton, TShiftState shift, int, int) {
+    doubleShift = shift.Double;
+  };
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    doubleShift = false;
+    Send(host, QEvent::MouseButtonDblClick, button, button, {130, 130});
+    EXPECT_TRUE(doubleShift) << button;
+    Send(host, QEvent::MouseButtonRelease, button, Qt::NoButton, {130, 130});
+  }
+  EXPECT_EQ(doubleClicks, 2);  // left and right; the middle button has no double-click event
+  EXPECT_EQ(host->doubleClicks, 0);
+}
+
 TEST_F(FrameRoutingTest, ADragGoesOnOverOtherWidgets) {
   auto* other = new THost(window.get(), Qt::yellow);
   other->setGeometry(420, 10, 60, 300);
@@ -188,6 +207,22 @@ TEST_F(FrameRoutingTest, ADragGoesOnOverOtherWidgets) {
   Send(other, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, other->mapFromGlobal(global));
   EXPECT_EQ(frame->Bounds(), (TBounds{130, 120, 80, 60}));
   EXPECT_EQ(other->moves, 0);
+}
+
+TEST_F(FrameRoutingTest, OnAScrollAreaTheViewportTakesThePointerForItsHost) {
+  auto* area = new QScrollArea(window.get());
+  area->setGeometry(420, 10, 70, 300);
+  area->show();
+  auto* frame = new TAFrame(area);
+  frame->show();
+  frame->SetBounds(10, 10, 40, 40);
+  QWidget* viewport = area->viewport();
+  const QPoint inside = viewport->mapFrom(area, QPoint(30, 30));
+  Send(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, inside);
+  EXPECT_TRUE(frame->LeftMouseDown());
+  Send(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, inside + QPoint(5, 5));
+  EXPECT_EQ(frame->Bounds(), (TBounds{15, 15, 40, 40}));
+  Send(viewport, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, inside);
 }
 
 TEST_F(FrameRoutingTest, ASizeableFrameIsResizedByItsBorder) {
