@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -36,7 +37,7 @@ void DrawRoundArrow(QPainter& painter, bool clockwise) {
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(arc);
   // The arrow head at the arc's upper end (60 degrees), pointing away from the arc: clockwise.
-  const double angle = 60 * M_PI / 180;
+  const double angle = 60 * std::numbers::pi / 180;
   const QPointF tip(centre.x() + radius * std::cos(angle), centre.y() - radius * std::sin(angle));
   QPolygonF head;
   head << tip + QPointF(-4.2, -1.2) << tip + QPointF(1.6, -3.6) << tip + QPointF(1.0, 2.6);
