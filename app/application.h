@@ -46,3 +46,10 @@ void RunReportingErrors(Body&& body) {
     TApplication::HandleException(std::current_exception());
   }
 }
+
+// A handler to connect to a widget's signal or event: its errors go to the default error report,
+// so no exception crosses the toolkit's signal dispatch.
+template <typename Handler>
+auto Reporting(Handler handler) {
+  return [handler] { RunReportingErrors(handler); };
+}

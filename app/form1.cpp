@@ -20,6 +20,7 @@
 #include "app/link_label.h"
 #include "app/page_control.h"
 #include "app/page_pictures.h"
+#include "app/photo_step.h"
 #include "app/side_window.h"
 #include "app/update_form.h"
 #include "app/wizard_state.h"
@@ -32,17 +33,9 @@ TForm1* Form1 = nullptr;
 namespace {
 
 constexpr char kCaption[] = "Tessivo - 5 steps to send photo to cell phone";
-constexpr int kPageCount = 5;
 
 void ShowMessage(const std::string& text) {
   ShowMessageBox(TMessageBoxKind::mbPlain, TApplication::Title(), text);
-}
-
-// A handler connected to a widget's signal: its errors go to the default error report, so no
-// exception crosses the toolkit's signal dispatch.
-template <typename Handler>
-auto Reporting(Handler handler) {
-  return [handler] { RunReportingErrors(handler); };
 }
 
 // The row of the list's selected item, or -1 when none is selected.
@@ -108,7 +101,7 @@ TForm1::TForm1(const std::string& executablePath) : executablePath_(executablePa
   Label5->move(24, 376);
   Label6 = new TLinkLabel(this, "Submit New Mobile Device", navy);
   Label6->move(24, 392);
-  SetButtonVisibility(1);
+  SetButtonVisibility(kFirstPage);
   ConnectHandlers();
   CentreOnDesktop(this);
   RunReportingErrors([this] { FormCreate(); });
@@ -131,6 +124,7 @@ void TForm1::BuildPages() {
   PageControl1->addTab(TabSheet5, "5.Send to mobile device");
   BuildPage1();
   BuildPage2();
+  PhotoStep = std::make_unique<TPhotoStep>(TabSheet3);
   BuildPage4();
 }
 
@@ -200,7 +194,7 @@ void TForm1::FormCreate() {
   OpenCatalog(ProgramFolder + kPathDelimiter + "aloha.alo");
   FillVendorList();
   NavigationAllowed = false;
-  ShowPage(1);
+  ShowPage(kFirstPage);
 }
 
 void TForm1::FormShow() {
@@ -216,23 +210,24 @@ void TForm1::PageControl1Changing(bool& allowChange) {
   if (!allowChange) ShowMessage("Please click button \"<<Previous\" or \"Next>>\" .");
 }
 
-int TForm1::CurrentPage() const {
-  return PageControl1->ActivePageIndex() + 1;
+Page TForm1::CurrentPage() const {
+  return PageAt(PageControl1->ActivePageIndex());
 }
 
-void TForm1::ShowPage(int page) {
-  PageControl1->SetActivePageIndex(page - 1);
+void TForm1::ShowPage(Page page) {
+  PageControl1->SetActivePageIndex(PageIndex(page));
 }
 
-void TForm1::SetButtonVisibility(int page) {
-  Button3->setVisible(page >= 2);
-  Button4->setVisible(page <= 3);
-  Button6->setVisible(page == 5);
+// On the upload page the way on is the Upload button; on the last page, sending another photo.
+void TForm1::SetButtonVisibility(Page page) {
+  Button3->setVisible(page != Page::SelectDevice);
+  Button4->setVisible(page <= Page::EditImage);
+  Button6->setVisible(page == Page::SendToDevice);
 }
 
 void TForm1::Button4Click() {
-  const int page = CurrentPage();
-  if (page == 1) {
+  const Page page = CurrentPage();
+  if (page == Page::SelectDevice) {
     if (SelectedIndex(ListBox1) < 0) {
       ShowMessage("You should select mobile device vendor");
       return;
@@ -244,36 +239,36 @@ void TForm1::Button4Click() {
     }
     DeviceWidth = tessdb::StrToInt(tessdb::Trim(ItemText(ListBox3, model)));
     DeviceHeight = tessdb::StrToInt(tessdb::Trim(ItemText(ListBox4, model)));
-  } else if (page == 2) {
+  } else if (page == Page::SelectImage) {
     if (!QFileInfo(Edit1->text()).isFile()) {
       ShowMessage("Image file does not exists");
       return;
     }
   }
   NavigationScope navigation;
-  const int newPage = page < kPageCount ? page + 1 : page;
+  const Page newPage = NextPage(page);
   if (newPage != page) {
     ShowPage(newPage);
-    if (newPage == 3) PreparePhotoStep();
+    if (newPage == Page::EditImage) PreparePhotoStep();
   }
   SetButtonVisibility(newPage);
 }
 
 void TForm1::Button3Click() {
   NavigationScope navigation;
-  const int page = CurrentPage();
-  if (page >= 2) {
-    ShowPage(page - 1);
-    SetButtonVisibility(page - 1);
+  const Page page = CurrentPage();
+  if (page != kFirstPage) {
+    ShowPage(PreviousPage(page));
+    SetButtonVisibility(PreviousPage(page));
   }
 }
 
 void TForm1::Button6Click() {
   {
     NavigationScope navigation;
-    ShowPage(1);
+    ShowPage(kFirstPage);
   }
-  SetButtonVisibility(1);
+  SetButtonVisibility(kFirstPage);
   if (Form2) Form2->close();
 }
 
@@ -325,7 +320,9 @@ void TForm1::FillModelList(const std::string& vendor) {
   Catalog.FillModelList(vendor, *ListBox2, *ListBox3, *ListBox4);
 }
 
-void TForm1::PreparePhotoStep() {}
+void TForm1::PreparePhotoStep() {
+  PhotoStep->PreparePhotoStep(Edit1->text().toStdString(), DeviceWidth, DeviceHeight);
+}
 
 void TForm1::showEvent(QShowEvent* event) {
   FormShow();

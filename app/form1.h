@@ -7,9 +7,11 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "app/catalog/device_catalog.h"
+#include "app/wizard_page.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,6 +21,7 @@ class QRadioButton;
 class QToolButton;
 class TLinkLabel;
 class TPageControl;
+class TPhotoStep;
 
 class TForm1 : public QWidget {
  public:
@@ -49,6 +52,8 @@ class TForm1 : public QWidget {
 
   // The device catalog: TessDatabase1, TessTable1 (vendors) and TessTable2 (models).
   TDeviceCatalog Catalog;
+  // Page 3's controls and work: the picture view, the crop frame, the tools and the preview.
+  std::unique_ptr<TPhotoStep> PhotoStep;
 
   // Handlers.
   void FormCreate();
@@ -72,11 +77,10 @@ class TForm1 : public QWidget {
   void FillVendorList();
   void FillModelList(const std::string& vendor);
 
-  // The photo step, run when Next enters page 3.
+  // The photo step, run when Next enters page 3, with the picture of Edit1 and the chosen device.
   void PreparePhotoStep();
 
-  // Page shown, from 1 to 5.
-  int CurrentPage() const;
+  Page CurrentPage() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -88,8 +92,8 @@ class TForm1 : public QWidget {
   void BuildPage2();
   void BuildPage4();
   void ConnectHandlers();
-  void ShowPage(int page);
-  void SetButtonVisibility(int page);
+  void ShowPage(Page page);
+  void SetButtonVisibility(Page page);
 
   std::string executablePath_;
 };

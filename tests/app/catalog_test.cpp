@@ -109,11 +109,11 @@ TEST_F(WizardTest, TheRoadFromPageOneToPageThreeWithARealCatalog) {
   form_->ListBox1->setCurrentRow(0);
   form_->ListBox2->setCurrentRow(1);
   form_->Button4->click();
-  EXPECT_EQ(form_->CurrentPage(), 2);
+  EXPECT_EQ(form_->CurrentPage(), Page::SelectImage);
   EXPECT_EQ(DeviceWidth, 176);
   EXPECT_EQ(DeviceHeight, 220);
   form_->Edit1->setText(QString::fromStdString(picturePath_));
   form_->Button4->click();
-  EXPECT_EQ(form_->CurrentPage(), 3);
+  EXPECT_EQ(form_->CurrentPage(), Page::EditImage);
   EXPECT_TRUE(messages_.empty());
 }

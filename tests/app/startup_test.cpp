@@ -37,7 +37,7 @@ TEST_F(WizardTest, ATempFolderThatCannotBeCreatedIsReportedAndTheWindowStillOpen
   form_->show();
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(form_->ListBox1->count(), 0);
-  EXPECT_EQ(form_->CurrentPage(), 1);
+  EXPECT_EQ(form_->CurrentPage(), Page::SelectDevice);
 }
 
 TEST_F(WizardTest, TheWindowHasItsCaptionSizeAndTabs) {

@@ -12,14 +12,14 @@ const char kGuardMessage[] = "Please click button \"<<Previous\" or \"Next>>\" .
 TEST_F(WizardTest, ClickingAnotherTabShowsTheGuardMessageAndKeepsThePage) {
   CreateWindow(folderPath_);
   form_->show();
-  WalkTo(2);
+  WalkTo(Page::SelectImage);
   QTabBar* tabs = form_->PageControl1->tabBar();
   for (int tab : {0, 2, 4}) {
     messages_.clear();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
     ASSERT_EQ(messages_.size(), 1u) << tab;
     EXPECT_EQ(messages_[0].text, kGuardMessage);
-    EXPECT_EQ(form_->CurrentPage(), 2);
+    EXPECT_EQ(form_->CurrentPage(), Page::SelectImage);
   }
   messages_.clear();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -29,7 +29,7 @@ TEST_F(WizardTest, ClickingAnotherTabShowsTheGuardMessageAndKeepsThePage) {
 TEST_F(WizardTest, KeyboardPageSwitchingIsRefusedTheSameWay) {
   CreateWindow(folderPath_);
   form_->show();
-  WalkTo(3);
+  WalkTo(Page::EditImage);
   struct Key {
     QWidget* target;
     Qt::Key key;
@@ -48,7 +48,7 @@ TEST_F(WizardTest, KeyboardPageSwitchingIsRefusedTheSameWay) {
     QTest::keyClick(key.target, key.key, key.modifiers);
     ASSERT_EQ(messages_.size(), 1u) << key.key;
     EXPECT_EQ(messages_[0].text, kGuardMessage);
-    EXPECT_EQ(form_->CurrentPage(), 3);
+    EXPECT_EQ(form_->CurrentPage(), Page::EditImage);
   }
 }
 
@@ -58,6 +58,6 @@ TEST_F(WizardTest, TheGuardLetsChangesThroughWhileNavigationIsAllowed) {
   NavigationAllowed = true;
   QTabBar* tabs = form_->PageControl1->tabBar();
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
-  EXPECT_EQ(form_->CurrentPage(), 4);
+  EXPECT_EQ(form_->CurrentPage(), Page::UploadImage);
   EXPECT_TRUE(messages_.empty());
 }

@@ -7,6 +7,7 @@
 
 #include "app/page_control.h"
 #include "app/wizard_state.h"
+#include "tests/platform/test_pictures.h"
 
 void WizardTest::SetUp() {
   ASSERT_TRUE(folder_.isValid());
@@ -15,11 +16,9 @@ void WizardTest::SetUp() {
     messages_.push_back(request);
     return true;
   });
-  picturePath_ = folderPath_ + "/photo.jpg";
-  QFile picture(QString::fromStdString(picturePath_));
-  ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
-  picture.write("not really a picture");
-  picture.close();
+  picturePath_ =
+      test_pictures::WriteFile(folderPath_ + "/photo.jpg",
+                               test_pictures::Encode(test_pictures::Quadrants(400, 300), "jpeg"));
   WriteCatalog({"Alpha", "Beta"}, {{"Alpha", "A1", 128, 160}, {"Alpha", "A2", 176, 220}});
 }
 
@@ -55,7 +54,7 @@ void WizardTest::ChooseModel(const std::string& width, const std::string& height
   form_->ListBox2->setCurrentRow(0);
 }
 
-void WizardTest::WalkTo(int page) {
+void WizardTest::WalkTo(Page page) {
   ChooseModel("128", "160");
   form_->Edit1->setText(QString::fromStdString(picturePath_));
   while (form_->CurrentPage() < page) form_->Button4->click();

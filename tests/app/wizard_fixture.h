@@ -1,19 +1,26 @@
 // A main window created in a fresh program folder that holds a small device catalog (vendors
-// Alpha and Beta; models A1 128 x 160 and A2 176 x 220 of Alpha), with every message box recorded
-// instead of shown.
+// Alpha and Beta; models A1 128 x 160 and A2 176 x 220 of Alpha) and a photo (photo.jpg, 400 x 300,
+// four plain-coloured quadrants), with every message box recorded instead of shown.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
-class QListWidget;
-
 #include "app/catalog/catalog_file.h"
 #include "app/form1.h"
+#include "app/wizard_page.h"
 #include "platform/message_box.h"
+
+class QListWidget;
+
+// Pages print as their numbers in test messages.
+inline void PrintTo(Page page, std::ostream* out) {
+  *out << "page " << PageIndex(page) + 1;
+}
 
 class WizardTest : public ::testing::Test {
  protected:
@@ -31,8 +38,8 @@ class WizardTest : public ::testing::Test {
   void ChooseModel(const std::string& width, const std::string& height);
   // The texts of a list's items.
   static std::vector<std::string> Items(const QListWidget* list);
-  // Goes from page 1 to page n with the wizard's own buttons.
-  void WalkTo(int page);
+  // Goes from page 1 to `page` with the wizard's own buttons (model A1 at 128 x 160, the photo).
+  void WalkTo(Page page);
   // The visibility of Previous, Next and "Send another photo".
   std::string VisibleButtons() const;
 
