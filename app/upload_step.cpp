@@ -1,5 +1,6 @@
 #include "app/upload_step.h"
 
+#include <QFrame>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,8 +46,10 @@ TUploadStep::TUploadStep(QWidget* page) : ServiceHost(service::ServiceHost()) {
       new QLabel("Click the button 'Upload' to upload the image you edited to the server", page);
   Label3->move(40, 96);
   Label3->adjustSize();
-  Panel4 = new QWidget(page);
-  Panel4->setGeometry(216, 136, 193, 65);
+  auto* panel = new QFrame(page);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setGeometry(216, 136, 193, 65);
+  Panel4 = panel;
   SpeedButton2 = new QToolButton(Panel4);
   SpeedButton2->setText("Upload");
   SpeedButton2->setAutoRaise(true);  // flat
