@@ -115,6 +115,17 @@ TEST_F(UploadStepTest, AnAcceptedUploadOpensTheRegistrationPageOnYes) {
                                              "/mobilephotoreg.php?id1=" + id};
   EXPECT_EQ(opened_, expected);
   EXPECT_EQ(accepted_, 1);
+  // The opened page shows the uploaded photo.
+  platform::THttpClient browser;
+  platform::THttpRequest request;
+  request.url = opened_[0];
+  std::string page;
+  platform::THttpEvents events;
+  events.OnData = [&page](std::string_view data) { page += data; };
+  EXPECT_EQ(browser.Perform(request, events), 200);
+  EXPECT_NE(page.find("src=\"/photo.php?id=" + id + "\" width=\"176\" height=\"208\""),
+            std::string::npos)
+      << page;
 
   // On No nothing is opened and the wizard stays; a second click in the same millisecond
   // replaces the file of the first.
