@@ -54,6 +54,12 @@ THttpClient::THttpClient() {
   easy_ = curl_easy_init();
   multi_ = curl_multi_init();
   if (!easy_ || !multi_) throw std::bad_alloc();
+  CURL* easy = static_cast<CURL*>(easy_);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_PROXY, "");       // whatever the environment names
+  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // the cookie engine, with no file
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &THttpClient::HeaderCallback);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpClient::WriteCallback);
 }
 
 THttpClient::~THttpClient() {
@@ -111,21 +117,16 @@ int THttpClient::Perform(const THttpRequest& request, const THttpEvents& events)
   Exchange exchange{&events, nullptr, {}, 0};
   char errorText[CURL_ERROR_SIZE] = {};
 
-  // Options of earlier exchanges go; cookies and open connections stay.
-  curl_easy_reset(easy);
+  // Every option that differs between exchanges is set anew (no curl_easy_reset: it would
+  // forget the cookie engine, whose cookies this client keeps for its whole life).
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(request.connectTimeout.count()));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.transferTimeout.count()));
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
                    request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &THttpClient::HeaderCallback);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpClient::WriteCallback);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
 
   Slist headers;
@@ -140,8 +141,11 @@ int THttpClient::Perform(const THttpRequest& request, const THttpEvents& events)
                      static_cast<curl_off_t>(request.body.size()));
     Append(headers, "Expect:");
     if (!HasHeader(request.headers, "Content-Type")) Append(headers, "Content-Type:");
-  } else if (request.method != "GET") {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (request.method != "GET") {
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
 
@@ -153,6 +157,12 @@ int THttpClient::Perform(const THttpRequest& request, const THttpEvents& events)
     CURL* easy;
     ~Detach() {
       curl_multi_remove_handle(multi, easy);
+      // Nothing of this exchange (its header list, error text, body) stays referenced.
+      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+      curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
       client->busy_ = false;
       client->abort_ = false;
     }
