@@ -10,7 +10,8 @@
 // Every byte of the reply body is handed to OnData before Perform decides the outcome, so a
 // caller keeps what arrived also when the exchange fails. Perform raises THttpError for a failed
 // connection, a time-out, a connection broken mid-reply, or a status of 400 or more; THttpAborted
-// when the caller aborted. Errors raised by the caller's event handlers leave Perform unchanged.
+// when the caller aborted. An error raised by one of the caller's event handlers ends the exchange
+// and leaves Perform as it was raised.
 //
 // While it waits, Perform calls OnIdle about every 20 ms on the calling thread (a window can keep
 // handling its events there, and may call Abort() from them).

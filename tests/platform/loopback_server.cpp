@@ -42,7 +42,11 @@ size_t AnnouncedLength(const std::string& header) {
   for (char c : header) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const size_t at = lower.find("\r\ncontent-length:");
   if (at == std::string::npos) return 0;
-  return std::stoul(header.substr(at + 17));
+  try {
+    return std::stoul(header.substr(at + 17));
+  } catch (const std::exception&) {
+    return 0;  // not a number: read what comes until the peer stops sending
+  }
 }
 
 // True when fd became readable within the time (in ms), checking the stop flag meanwhile.
