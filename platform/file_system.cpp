@@ -30,6 +30,28 @@ bool SetByteLock(int fd, int64_t offset, short type) {
   return true;
 }
 
+// True when an open file description other than fd's holds a lock on the byte at offset.
+bool OtherHoldsByte(int fd, int64_t offset) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = offset;
+  probe.l_len = 1;
+  probe.l_pid = 0;
+  if (fcntl(fd, F_OFD_GETLK, &probe) == -1) ThrowErrno(errno);
+  return probe.l_type != F_UNLCK;
+}
+
+// Takes the writer or deny-write byte and fails when an open of the other kind exists.
+void ClaimDenyWriteBytes(int fd, bool writer, bool denyWrite) {
+  if (writer) SetByteLock(fd, kWriterLockOffset, F_RDLCK);
+  if (denyWrite) SetByteLock(fd, kDenyWriteLockOffset, F_RDLCK);
+  if ((writer && OtherHoldsByte(fd, kDenyWriteLockOffset)) ||
+      (denyWrite && OtherHoldsByte(fd, kWriterLockOffset))) {
+    throw FileError("The file is in use by another process");
+  }
+}
+
 int OpenDescriptor(const std::string& path, int flags) {
   int fd;
   do {
@@ -55,6 +77,7 @@ File File::Open(const std::string& path, FileAccess access, FileShare share) {
   if (!SetByteLock(fd, kShareLockOffset, share == FileShare::kExclusive ? F_WRLCK : F_RDLCK)) {
     throw FileError("The file is in use by another process");
   }
+  ClaimDenyWriteBytes(fd, access == FileAccess::kReadWrite, share == FileShare::kDenyWrite);
   return file;
 }
 
@@ -66,6 +89,7 @@ File File::CreateNew(const std::string& path) {
   if (!SetByteLock(fd, kShareLockOffset, F_RDLCK)) {
     throw FileError("The file is in use by another process");
   }
+  ClaimDenyWriteBytes(fd, true, false);
   return file;
 }
 

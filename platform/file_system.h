@@ -6,6 +6,10 @@
 // open holds an exclusive one, so an exclusive open and any other open of the same file exclude
 // each other, across processes and between descriptors of one process alike. OFD locks belong to
 // the open file description, so closing another descriptor of the same file never drops them.
+// "Deny write" (others may read, not write) uses two more bytes: every open for writing holds a
+// shared lock on the writer byte, every deny-write open one on the deny-write byte, and each open
+// then looks for a lock of another open on the other byte; taking before looking means two racing
+// opens cannot both miss each other.
 //
 // The read-only attribute is "no write permission bit at all". It is read from the mode bits, not
 // from access(): a process running as root passes every permission check.
@@ -26,11 +30,16 @@ class FileError : public std::runtime_error {
 };
 
 enum class FileAccess { kRead, kReadWrite };
-enum class FileShare { kShared, kExclusive };
+// kDenyWrite: other opens may read the file but not open it for writing, and the open fails while
+// another open has it for writing.
+enum class FileShare { kShared, kExclusive, kDenyWrite };
 
 // Byte whose lock stands for the share mode; positions of the format are int32, so no data is
 // ever there.
 constexpr int64_t kShareLockOffset = int64_t{1} << 62;
+// Bytes that stand for "open for writing" and "denies writing" (see above).
+constexpr int64_t kWriterLockOffset = kShareLockOffset + 1;
+constexpr int64_t kDenyWriteLockOffset = kShareLockOffset + 2;
 
 // An open file. Movable, not copyable; the destructor closes the descriptor and with it the locks.
 class File {

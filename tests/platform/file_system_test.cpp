@@ -67,6 +67,26 @@ TEST_F(FileSystemTest, ShareModes) {
   File::Open(path_, FileAccess::kReadWrite, FileShare::kExclusive);
 }
 
+TEST_F(FileSystemTest, DenyWriteLetsOthersReadButNotWrite) {
+  {
+    File reading = File::Open(path_, FileAccess::kRead, FileShare::kDenyWrite);
+    File::Open(path_, FileAccess::kRead, FileShare::kShared);
+    File::Open(path_, FileAccess::kRead, FileShare::kDenyWrite);
+    EXPECT_THROW(File::Open(path_, FileAccess::kReadWrite, FileShare::kShared), FileError);
+    EXPECT_THROW(File::Open(path_, FileAccess::kRead, FileShare::kExclusive), FileError);
+    EXPECT_THROW(File::CreateNew(path_), FileError);  // exists anyway, but must not hang
+  }
+  // Closing the deny-write open lifts the denial; an open writer keeps a deny-write open out.
+  File writer = File::Open(path_, FileAccess::kReadWrite, FileShare::kShared);
+  EXPECT_THROW(File::Open(path_, FileAccess::kRead, FileShare::kDenyWrite), FileError);
+  File::Open(path_, FileAccess::kRead, FileShare::kShared);
+  { File gone = std::move(writer); }
+  File::Open(path_, FileAccess::kRead, FileShare::kDenyWrite);
+  const std::string created = (dir_ / "created").string();
+  File fresh = File::CreateNew(created);
+  EXPECT_THROW(File::Open(created, FileAccess::kRead, FileShare::kDenyWrite), FileError);
+}
+
 TEST_F(FileSystemTest, ByteLockExcludesWritersAndLetsReadersShare) {
   File writer = File::Open(path_, FileAccess::kReadWrite, FileShare::kShared);
   File other = File::Open(path_, FileAccess::kReadWrite, FileShare::kShared);
