@@ -23,7 +23,9 @@
 #include "app/photo_step.h"
 #include "app/side_window.h"
 #include "app/update_form.h"
+#include "app/upload_step.h"
 #include "app/wizard_state.h"
+#include "platform/image_view.h"
 #include "platform/message_box.h"
 #include "tessdb/core/exceptions.h"
 #include "tessdb/core/text_convert.h"
@@ -154,11 +156,19 @@ void TForm1::BuildPage2() {
 }
 
 void TForm1::BuildPage4() {
-  MakeLabel(TabSheet4, "Click the button 'Upload' to upload the image you edited to the server", 40,
-            96);
-  SpeedButton2 = new QToolButton(TabSheet4);
-  SpeedButton2->setText("Upload");
-  SpeedButton2->setGeometry(248, 144, 113, 33);
+  UploadStep = std::make_unique<TUploadStep>(TabSheet4);
+  SpeedButton2 = UploadStep->SpeedButton2;
+  // The upload takes the photo step's preview; once the user agreed to send the photo on, the
+  // program itself shows page 5 (no tab guard): Previous stays, Next hides, "Send another photo"
+  // shows.
+  UploadStep->Preview = [this] { return PhotoStep->ImageEnView2->Bitmap(); };
+  UploadStep->OnAccepted = [this] {
+    {
+      NavigationScope navigation;
+      ShowPage(Page::SendToDevice);
+    }
+    SetButtonVisibility(Page::SendToDevice);
+  };
 }
 
 void TForm1::ConnectHandlers() {
@@ -176,7 +186,6 @@ void TForm1::ConnectHandlers() {
   connect(ListBox2, &QListWidget::itemSelectionChanged, this,
           Reporting([this] { ListBox2Click(); }));
   connect(SpeedButton1, &QToolButton::clicked, this, Reporting([this] { SpeedButton1Click(); }));
-  connect(SpeedButton2, &QToolButton::clicked, this, Reporting([this] { SpeedButton2Click(); }));
   Label5->OnClick = Reporting([this] { Label5Click(); });
   Label6->OnClick = Reporting([this] { Label6Click(); });
 }
@@ -289,8 +298,6 @@ void TForm1::SpeedButton1Click() {
       "All pictures (*.jpg *.jpeg *.bmp *.png *.gif *.tif *.tiff *.pcx *.ico);;All files (*)");
   if (!file.isEmpty()) Edit1->setText(file);
 }
-
-void TForm1::SpeedButton2Click() {}
 
 void TForm1::Button2Click() {
   ShowSideWindow(Form6);

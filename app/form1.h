@@ -22,6 +22,7 @@ class QToolButton;
 class TLinkLabel;
 class TPageControl;
 class TPhotoStep;
+class TUploadStep;
 
 class TForm1 : public QWidget {
  public:
@@ -54,6 +55,8 @@ class TForm1 : public QWidget {
   TDeviceCatalog Catalog;
   // Page 3's controls and work: the picture view, the crop frame, the tools and the preview.
   std::unique_ptr<TPhotoStep> PhotoStep;
+  // Page 4's controls and work: the upload of the preview and the hand-off to the service's page.
+  std::unique_ptr<TUploadStep> UploadStep;
 
   // Handlers.
   void FormCreate();
@@ -66,7 +69,6 @@ class TForm1 : public QWidget {
   void ListBox1Click();
   void ListBox2Click();
   void SpeedButton1Click();
-  void SpeedButton2Click();
   void Button2Click();
   void Label5Click();
   void Label6Click();

@@ -82,7 +82,7 @@ TEST_F(FileSystemTest, DenyWriteLetsOthersReadButNotWrite) {
   File::Open(path_, FileAccess::kRead, FileShare::kShared);
   { File gone = std::move(writer); }
   File::Open(path_, FileAccess::kRead, FileShare::kDenyWrite);
-  const std::string created = (dir_ / "created").string();
+  const std::string created = dir_.File("created");
   File fresh = File::CreateNew(created);
   EXPECT_THROW(File::Open(created, FileAccess::kRead, FileShare::kDenyWrite), FileError);
 }
