@@ -52,6 +52,8 @@ struct THttpRequest {
   bool http10 = false;    // HTTP/1.0 instead of HTTP/1.1
   std::chrono::milliseconds connectTimeout{15000};
   std::chrono::milliseconds transferTimeout{120000};  // the whole exchange, connection included
+  // When no byte arrives for this long (whole seconds) the exchange fails; 0 never.
+  std::chrono::seconds stallTimeout{0};
 };
 
 struct THttpEvents {

@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QStandardPaths>
+#include <stdexcept>
 
 namespace {
 
@@ -28,8 +29,12 @@ std::optional<std::string> ReadRegistryString(const std::string& key, const std:
   return value.toString().toLatin1().toStdString();
 }
 
-void WriteRegistryString(const std::string& key, const std::string& name, const std::string& value) {
+void WriteRegistryString(const std::string& key, const std::string& name,
+                         const std::string& value) {
   QSettings settings(SettingsFile(), QSettings::IniFormat);
   settings.setValue(SettingsKey(key, name), QString::fromLatin1(value));
   settings.sync();
+  if (settings.status() != QSettings::NoError) {
+    throw std::runtime_error("Failed to set data for '" + name + "'");
+  }
 }
