@@ -25,9 +25,8 @@ tessdb::TIndexEntry Index(const std::string& name, uint8_t options, int32_t keyF
 }  // namespace
 
 void WriteCatalogFile(const std::string& path, const std::vector<std::string>& vendors,
-                      const std::vector<TCatalogModel>& models) {
+                      const std::vector<TCatalogModel>& models, const std::string& password) {
   using namespace tessdb;
-  const std::string password = "qelvon";
   TNewDatabase settings;
   settings.encrypted = true;
   settings.cipher = "Blowfish";
@@ -36,9 +35,9 @@ void WriteCatalogFile(const std::string& path, const std::vector<std::string>& v
 
   TMemoryStream image;
   CreateDatabase(image, settings);
-  AddTable(image, {"cellphone",
-                   {Field("name", ftString, 40)},
-                   {Index("nameindex", tiPrimary | tiUnique, 0)}});
+  AddTable(
+      image,
+      {"cellphone", {Field("name", ftString, 40)}, {Index("nameindex", tiPrimary | tiUnique, 0)}});
   AddTable(image, {"cellphoneconfig",
                    {Field("name", ftString, 40), Field("type", ftString, 60),
                     Field("width", ftInteger), Field("height", ftInteger)},
