@@ -99,10 +99,7 @@ void TForm3::Button1Click() {
   request.http10 = true;
   request.connectTimeout = ConnectTimeout;
   request.transferTimeout = TransferTimeout;
-  std::string reply;
-  platform::THttpEvents events;
-  events.OnData = [&reply](std::string_view data) { reply += data; };
-  NMHTTP1.Perform(request, events);
+  const std::string reply = platform::PerformForText(NMHTTP1, request);
   if (service::NewDeviceRequestAcknowledged(reply)) {
     Panel2->show();
     Button1->hide();

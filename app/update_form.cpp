@@ -116,11 +116,8 @@ void TupdateForm::FormShow() {
   request.http10 = true;
   request.connectTimeout = ConnectTimeout;
   request.transferTimeout = VersionTimeout;
-  std::string reply;
-  platform::THttpEvents events;
-  events.OnData = [&reply](std::string_view data) { reply += data; };
-  HttpCli1.Perform(request, events);
-  const std::string remote = service::TrimmedVersionText(reply);
+  const std::string remote =
+      service::TrimmedVersionText(platform::PerformForText(HttpCli1, request));
   if (local == remote) {
     ShowMessage(kNoNewVersion);
     Timer1->start();

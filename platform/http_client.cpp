@@ -214,4 +214,17 @@ int THttpClient::Perform(const THttpRequest& request, const THttpEvents& events)
   return static_cast<int>(status);
 }
 
+std::string PerformForText(THttpClient& client, const THttpRequest& request) {
+  std::string text;
+  THttpEvents events;
+  events.OnData = [&text](std::string_view data) {
+    if (data.size() > kMaxTextReply - text.size()) {
+      throw THttpError("The reply of the server is too long", 0);
+    }
+    text += data;
+  };
+  client.Perform(request, events);
+  return text;
+}
+
 }  // namespace platform

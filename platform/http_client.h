@@ -92,4 +92,9 @@ class THttpClient {
   bool busy_ = false;
 };
 
+// Runs an exchange whose reply is a short text (a version, an acknowledgement) and returns its
+// body; raises as Perform does, and THttpError for a body longer than kMaxTextReply bytes.
+inline constexpr size_t kMaxTextReply = 1 << 20;
+std::string PerformForText(THttpClient& client, const THttpRequest& request);
+
 }  // namespace platform
