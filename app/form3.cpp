@@ -47,9 +47,12 @@ TForm3::TForm3()
   move(107, 110);  // its designed place on the screen, not the centre
   Label4 = MakeLabel(this, "Vendor name and mobile device model", 72, 48);
   Edit1 = MakeEdit(this, 72, 64, 321);
-  Label5 = MakeLabel(
-      this, "Email ( Once we have added the model you request, we will inform you immediately)", 72,
-      104);
+  // A long text, wrapped over the lines down to the e-mail box at the width of the boxes.
+  Label5 = new QLabel(
+      "Email ( Once we have added the model you request, we will inform you immediately)", this);
+  Label5->setWordWrap(true);
+  Label5->setGeometry(72, 104, 321, 36);
+  Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Edit2 = MakeEdit(this, 72, 144, 321);
   Panel1 = new QFrame(this);
   Panel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
