@@ -10,8 +10,6 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -232,5 +230,6 @@ void TupdateForm::reject() {
     HttpCli1.Abort();
     return;
   }
+  Timer2->stop();  // closed before the download began: it never begins
   TSideWindow::reject();
 }
