@@ -199,7 +199,11 @@ void TupdateForm::InstallCatalog(const std::string& downloadPath, const std::str
     std::filesystem::rename(downloadPath, catalogPath);
   } catch (...) {
     QFile::remove(QString::fromStdString(downloadPath));
-    ReopenCatalog(catalogPath);
+    try {
+      ReopenCatalog(catalogPath);  // the old catalog, still in place
+    } catch (const std::exception&) {
+      // The report names the failed rename, the cause of both.
+    }
     throw;
   }
   SyncFolder(ProgramFolder.empty() ? "." : ProgramFolder);
