@@ -11,3 +11,7 @@ constexpr char kVersionValue[] = "alohaver";
 void ReadCatalogVersion() {
   CatalogVersion = ReadRegistryString(kVersionKey, kVersionValue).value_or("");
 }
+
+void WriteCatalogVersion() {
+  WriteRegistryString(kVersionKey, kVersionValue, CatalogVersion);
+}

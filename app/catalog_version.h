@@ -4,3 +4,5 @@
 
 // Loads CatalogVersion from the registry; the empty text when the key or the value is missing.
 void ReadCatalogVersion();
+// Stores CatalogVersion in the registry value; raises an error when it cannot be stored.
+void WriteCatalogVersion();

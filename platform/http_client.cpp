@@ -123,6 +123,8 @@ int THttpClient::Perform(const THttpRequest& request, const THttpEvents& events)
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(request.connectTimeout.count()));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.transferTimeout.count()));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, request.stallTimeout.count() > 0 ? 1L : 0L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stallTimeout.count()));
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
                    request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
@@ -210,6 +212,19 @@ int THttpClient::Perform(const THttpRequest& request, const THttpEvents& events)
         static_cast<int>(status));
   }
   return static_cast<int>(status);
+}
+
+std::string PerformForText(THttpClient& client, const THttpRequest& request) {
+  std::string text;
+  THttpEvents events;
+  events.OnData = [&text](std::string_view data) {
+    if (data.size() > kMaxTextReply - text.size()) {
+      throw THttpError("The reply of the server is too long", 0);
+    }
+    text += data;
+  };
+  client.Perform(request, events);
+  return text;
 }
 
 }  // namespace platform

@@ -52,6 +52,8 @@ struct THttpRequest {
   bool http10 = false;    // HTTP/1.0 instead of HTTP/1.1
   std::chrono::milliseconds connectTimeout{15000};
   std::chrono::milliseconds transferTimeout{120000};  // the whole exchange, connection included
+  // When no byte arrives for this long (whole seconds) the exchange fails; 0 never.
+  std::chrono::seconds stallTimeout{0};
 };
 
 struct THttpEvents {
@@ -89,5 +91,10 @@ class THttpClient {
   std::atomic<bool> abort_{false};
   bool busy_ = false;
 };
+
+// Runs an exchange whose reply is a short text (a version, an acknowledgement) and returns its
+// body; raises as Perform does, and THttpError for a body longer than kMaxTextReply bytes.
+inline constexpr size_t kMaxTextReply = 1 << 20;
+std::string PerformForText(THttpClient& client, const THttpRequest& request);
 
 }  // namespace platform

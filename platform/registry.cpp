@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QStandardPaths>
+#include <stdexcept>
 
 namespace {
 
@@ -33,4 +34,7 @@ void WriteRegistryString(const std::string& key, const std::string& name,
   QSettings settings(SettingsFile(), QSettings::IniFormat);
   settings.setValue(SettingsKey(key, name), QString::fromLatin1(value));
   settings.sync();
+  if (settings.status() != QSettings::NoError) {
+    throw std::runtime_error("Failed to set data for '" + name + "'");
+  }
 }

@@ -8,4 +8,5 @@
 
 // The value, or nullopt when the key or the value is missing.
 std::optional<std::string> ReadRegistryString(const std::string& key, const std::string& name);
+// Raises std::runtime_error when the value cannot be stored.
 void WriteRegistryString(const std::string& key, const std::string& name, const std::string& value);

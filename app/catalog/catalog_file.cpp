@@ -25,9 +25,8 @@ tessdb::TIndexEntry Index(const std::string& name, uint8_t options, int32_t keyF
 }  // namespace
 
 void WriteCatalogFile(const std::string& path, const std::vector<std::string>& vendors,
-                      const std::vector<TCatalogModel>& models) {
+                      const std::vector<TCatalogModel>& models, const std::string& password) {
   using namespace tessdb;
-  const std::string password = "qelvon";
   TNewDatabase settings;
   settings.encrypted = true;
   settings.cipher = "Blowfish";

@@ -16,6 +16,8 @@ struct TCatalogModel {
   int32_t height = 0;
 };
 
-// Creates the file at path (which must not exist) with the vendors and models in the order given.
+// Creates the file at path (which must not exist) with the vendors and models in the order given,
+// encrypted under password (the catalog's own unless given).
 void WriteCatalogFile(const std::string& path, const std::vector<std::string>& vendors,
-                      const std::vector<TCatalogModel>& models);
+                      const std::vector<TCatalogModel>& models,
+                      const std::string& password = "qelvon");
