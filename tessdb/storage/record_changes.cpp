@@ -1,6 +1,12 @@
 // Record changes of a loaded table: append, modify, delete. Each writes straight to the file
 // under the lock, places new areas at the end of the file, keeps the index chains in order and
 // the in-memory image in step, and tells its caller which list positions changed.
+//
+// Each change is one change of the file object (file_io.h): every byte it overwrites is saved in
+// the rollback journal before it is written, and the change commits when the journal is deleted.
+// A change that fails part way is rolled back at once and the table's image reloaded from the
+// file; a process that dies part way leaves a hot journal that the next open or lock rolls back.
+// Either way the file is as before the change or as after it, never in between.
 #include <algorithm>
 #include <cstring>
 
@@ -10,31 +16,55 @@
 
 namespace tessdb {
 
-// Holds the file lock for one change; the image is brought up to date with the file first.
+// Holds the file lock and the file's change for one record change; the image is brought up to
+// date with the file first. A change not finished is rolled back when the object goes.
 class TTableChange {
  public:
-  explicit TTableChange(TTessTableIO& table) : table_(table) {
-    table_.fileIO_.Lock(table_.lockRetryCount_, table_.lockWaitTime_);
+  // With sync the change survives a power loss once it returns (journal and file are synced).
+  TTableChange(TTessTableIO& table, bool sync) : table_(table) {
+    TTessDBFileIO& fileIO = table_.fileIO_;
+    fileIO.Lock(table_.lockRetryCount_, table_.lockWaitTime_);
     try {
+      fileIO.BeginChange(sync);
       table_.BeginChange();
     } catch (...) {
-      table_.fileIO_.Unlock();
+      fileIO.RollbackChange();
+      fileIO.Unlock();
       throw;
     }
   }
-  ~TTableChange() { table_.fileIO_.Unlock(); }
+  ~TTableChange() {
+    if (!finished_) {
+      try {
+        if (table_.fileIO_.RollbackChange()) table_.ReloadFromFile();
+      } catch (...) {
+        // The change's own error is the one to report; a journal left behind is rolled back by
+        // the next lock of the file.
+      }
+    }
+    table_.fileIO_.Unlock();
+  }
   TTableChange(const TTableChange&) = delete;
   TTableChange& operator=(const TTableChange&) = delete;
 
-  // Makes sure the header with the new change counter is in the file, and flushes on request.
-  void Finish(bool flush) {
+  // Makes sure the header with the new change counter is in the file, then commits.
+  void Finish() {
     if (!table_.headerWritten_) table_.WriteHeader();
-    if (flush) table_.fileIO_.Flush();
+    table_.fileIO_.CommitChange();
+    finished_ = true;
   }
 
  private:
   TTessTableIO& table_;
+  bool finished_ = false;
 };
+
+void TTessTableIO::ReloadFromFile() {
+  TTableHeaderBuffer fileHeader;
+  fileIO_.ReadTableHeader(tableNo_, fileHeader);
+  LoadImage(fileHeader);
+  if (OnReloaded) OnReloaded();
+}
 
 void TTessTableIO::BeginChange() {
   if (!Loaded()) {
@@ -169,7 +199,7 @@ void TTessTableIO::AppendRecord(TFieldBuffers& buffers, bool flush,
   CheckBuffers(buffers);
   // Texts are cut before the unique check, so that it sees the keys as they will be stored.
   NormaliseStrings(buffers);
-  TTableChange change(*this);
+  TTableChange change(*this, flush);
   CheckUnique(buffers);
   const int32_t n = RecordCount();
   if (n == INT32_MAX) throw EDatabaseError(FormatMessage("Table '%s' is full", tableName_));
@@ -257,7 +287,7 @@ void TTessTableIO::AppendRecord(TFieldBuffers& buffers, bool flush,
   lists_[0].push_back(listItem);
   if (notify) notify(-1, -1, listItem);
   for (int i = 0; i < indexDefs_.Count(); ++i) InsertIntoIndex(i, listItem, buffers, notify);
-  change.Finish(flush);
+  change.Finish();
 }
 
 void TTessTableIO::InsertIntoIndex(int indexNo, const TRecordListItem& item,
@@ -310,7 +340,7 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
   CheckListPosition(GetList(0), physicalPosition);
   NormaliseStrings(buffers);
   const int32_t recordNo = lists_[0][static_cast<size_t>(physicalPosition)].recordNo;
-  TTableChange change(*this);
+  TTableChange change(*this, flush);
   const int x = ResolvePhysicalPosition(recordNo);
 
   const int64_t dataPosition = CheckedPosition(lists_[0][static_cast<size_t>(x)].dataPosition);
@@ -382,7 +412,7 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
       MoveInIndex(i, oldPositions[static_cast<size_t>(i)], buffers, notify);
     }
   }
-  change.Finish(flush);
+  change.Finish();
 }
 
 void TTessTableIO::MoveInIndex(int indexNo, int oldPosition, const TFieldBuffers& buffers,
@@ -425,7 +455,7 @@ void TTessTableIO::MoveInIndex(int indexNo, int oldPosition, const TFieldBuffers
 void TTessTableIO::DeleteRecord(int physicalPosition, bool flush) {
   CheckListPosition(GetList(0), physicalPosition);
   const int32_t recordNo = lists_[0][static_cast<size_t>(physicalPosition)].recordNo;
-  TTableChange change(*this);
+  TTableChange change(*this, flush);
   const int x = ResolvePhysicalPosition(recordNo);
   fileIO_.MarkRecordDeleted(TabItemPosition(recordTabBlocks_, recordNo, kRecordTabItemSize));
   recordTab_[static_cast<size_t>(recordNo)].deleted = 1;
@@ -438,7 +468,7 @@ void TTessTableIO::DeleteRecord(int physicalPosition, bool flush) {
       lists_[static_cast<size_t>(i) + 1].erase(lists_[static_cast<size_t>(i) + 1].begin() + p);
   }
   lists_[0].erase(lists_[0].begin() + x);
-  change.Finish(flush);
+  change.Finish();
 }
 
 }  // namespace tessdb

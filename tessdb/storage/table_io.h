@@ -120,8 +120,9 @@ class TTessTableIO {
   // the buffers' key values in a record other than the one at physicalPosition (-1: an insert).
   void CheckUnique(const TFieldBuffers& buffers, int physicalPosition = -1);
 
-  // Record changes. Each takes the lock for its whole duration, writes straight to the file and
-  // keeps the image in step; with flush set it ends with a Flush of the file.
+  // Record changes. Each takes the lock for its whole duration, writes straight to the file under
+  // the rollback journal and keeps the image in step; it happens wholly or not at all. With
+  // flush set the journal and the file are synced, so that the change also survives a power loss.
   // Appends a record with the buffers' values (auto-increment filled in, strings normalised in
   // the buffers).
   void AppendRecord(TFieldBuffers& buffers, bool flush, const TAppendNotification& notify);
@@ -154,6 +155,8 @@ class TTessTableIO {
 
   // Changes.
   void BeginChange();
+  // Reloads the image from the file's header (after a rollback) and fires OnReloaded.
+  void ReloadFromFile();
   int ResolvePhysicalPosition(int32_t recordNo) const;
   void WriteHeader();
   void WriteTabBlock(int64_t position, int itemSize, const uint8_t* firstItem);
