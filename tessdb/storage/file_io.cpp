@@ -144,23 +144,29 @@ void TTessDBFileIO::RecoverHotJournal() {
 }
 
 void TTessDBFileIO::BeginChange(bool sync) {
-  if (changeDepth_++ > 0) {
+  if (changeDepth_ > 0) {
+    journal_->Mark(FileSize());
     changeSync_ = changeSync_ || sync;
-    return;
+  } else {
+    journal_->Begin(FileSize(), sync);
+    changeSync_ = sync;
   }
-  changeSync_ = sync;
-  journal_->Begin(FileSize(), sync);
+  ++changeDepth_;
 }
 
 void TTessDBFileIO::CommitChange() {
-  if (changeDepth_ == 0 || --changeDepth_ > 0) return;
+  if (changeDepth_ == 0) return;
+  if (--changeDepth_ > 0) {
+    journal_->Release();
+    return;
+  }
   if (changeSync_) Flush();
   journal_->Commit();
 }
 
 bool TTessDBFileIO::RollbackChange() {
   if (changeDepth_ == 0) return false;
-  changeDepth_ = 0;
+  if (--changeDepth_ > 0) return journal_->RollbackToMark(Stream());
   const bool written = journal_->Written();
   journal_->Rollback(Stream());
   return written;

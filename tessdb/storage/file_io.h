@@ -105,8 +105,8 @@ class TTessDBFileIO {
   // sync the journal and the file are synced in the journal's order (survives a power loss).
   void BeginChange(bool sync);
   void CommitChange();
-  // Rolls the whole outermost change back (nested ones included) and ends it; returns whether
-  // anything had been written, so the caller knows its image of the file is stale.
+  // Rolls the innermost change back and ends it (the outermost one: everything since it began);
+  // returns whether it had written anything, so the caller knows its image of the file is stale.
   bool RollbackChange();
   bool InChange() const { return changeDepth_ > 0; }
   int64_t FileSize();

@@ -42,15 +42,53 @@ void TRollbackJournal::Begin(int64_t fileSize, bool sync) {
   sync_ = sync;
   originalSize_ = fileSize;
   saved_.clear();
+  marks_.clear();
   stream_.reset();
   end_ = 0;
 }
 
+void TRollbackJournal::Mark(int64_t fileSize) {
+  marks_.push_back({std::max<int64_t>(end_, kHeaderSize), saved_.size(), fileSize});
+}
+
+void TRollbackJournal::Release() {
+  if (!marks_.empty()) marks_.pop_back();
+}
+
+bool TRollbackJournal::RollbackToMark(TStream& database) {
+  if (marks_.empty()) {
+    const bool written = Written();
+    Rollback(database);
+    return written;
+  }
+  const TMark mark = marks_.back();
+  marks_.pop_back();
+  bool written = database.Size() > mark.fileSize;
+  if (stream_ && end_ > mark.journalEnd) {
+    int64_t ignored = 0;
+    const auto records = ReadRecords(*stream_, ignored, mark.journalEnd);
+    written = written || !records.empty();
+    WriteBack(records, mark.fileSize, database);
+    GuardedChange();
+    stream_->SetSize(mark.journalEnd);
+    end_ = mark.journalEnd;
+  } else if (written) {
+    GuardedChange();
+    database.SetSize(mark.fileSize);
+  }
+  saved_.resize(mark.savedCount);
+  if (sync_ && written) Sync(database);
+  return written;
+}
+
 std::pair<int64_t, int64_t> TRollbackJournal::Unsaved(int64_t position, int64_t length) const {
-  const int64_t end = std::min(position + length, originalSize_);
+  // A nested change saves what the file held at its mark, whatever the enclosing ones saved.
+  const int64_t limit = marks_.empty() ? originalSize_ : marks_.back().fileSize;
+  const size_t first = marks_.empty() ? 0 : marks_.back().savedCount;
+  const int64_t end = std::min(position + length, limit);
   if (!active_ || position >= end) return {position, 0};
-  for (const auto& [from, to] : saved_) {
-    if (from <= position && end <= to) return {position, 0};
+  for (size_t i = first; i < saved_.size(); ++i) {
+    if (saved_[i].first <= position && end <= saved_[i].second) return {position, 0};
   }
   return {position, end - position};
 }
@@ -97,12 +135,14 @@ void TRollbackJournal::Commit() {
   stream_.reset();
   active_ = false;
   saved_.clear();
+  marks_.clear();
   if (written) Delete();
 }
 
 void TRollbackJournal::Rollback(TStream& database) {
   active_ = false;
   saved_.clear();
+  marks_.clear();
   if (!stream_) return;
   int64_t originalSize = -1;
   const auto records = ReadRecords(*stream_, originalSize);
@@ -144,7 +184,8 @@ void TRollbackJournal::RollBackHot(const std::string& databaseFile, TStream& dat
 }
 
 std::vector<std::pair<int64_t, std::string>> TRollbackJournal::ReadRecords(TStream& journal,
-                                                                           int64_t& originalSize) {
+                                                                           int64_t& originalSize,
+                                                                           int64_t from) {
   std::vector<std::pair<int64_t, std::string>> records;
   originalSize = -1;
   const int64_t size = journal.Size();
@@ -158,7 +199,7 @@ std::vector<std::pair<int64_t, std::string>> TRollbackJournal::ReadRecords(TStre
     originalSize = -1;
     return records;
   }
-  int64_t at = kHeaderSize;
+  int64_t at = std::max<int64_t>(from, kHeaderSize);
   while (size - at >= kRecordHeadSize + 4) {
     uint8_t head[kRecordHeadSize];
     if (!ReadAt(journal, at, head, kRecordHeadSize)) break;

@@ -26,6 +26,12 @@
 //                 position, length and bytes
 // A database held in memory (mtMemory) keeps its journal in memory: its changes still roll back
 // within the process.
+//
+// Nested changes (the record changes of a transaction) are savepoints: Mark remembers where the
+// journal and the file end, areas are saved again the first time the nested change overwrites
+// them (below the file's size at the mark), and RollbackToMark undoes only what came after the
+// mark. The outer Rollback, replaying every record last first, still restores each area as it was
+// when the outermost change began.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +61,13 @@ class TRollbackJournal {
 
   // Starts a change of a file of fileSize bytes; nothing is written until the first Save.
   void Begin(int64_t fileSize, bool sync);
+  // Starts a nested change of the file, now fileSize bytes long.
+  void Mark(int64_t fileSize);
+  // Ends the innermost nested change, keeping its records as part of the enclosing change.
+  void Release();
+  // Undoes the innermost nested change in database (its records, last first, then the file cut
+  // back to its size at the mark) and ends it; returns whether it had written anything.
+  bool RollbackToMark(TStream& database);
   bool Active() const { return active_; }
   // The file's size when the change began.
   int64_t OriginalSize() const { return originalSize_; }
@@ -81,9 +94,11 @@ class TRollbackJournal {
   void Create();
   void Delete();
   static void Remove(const std::string& path);
-  // The records of a journal read into memory: (position, old bytes), in the order written.
+  // The records of a journal read into memory: (position, old bytes), in the order written,
+  // from the record at offset from (0: the first).
   static std::vector<std::pair<int64_t, std::string>> ReadRecords(TStream& journal,
-                                                                  int64_t& originalSize);
+                                                                  int64_t& originalSize,
+                                                                  int64_t from = 0);
   static void WriteBack(const std::vector<std::pair<int64_t, std::string>>& records,
                         int64_t originalSize, TStream& database);
 
@@ -94,6 +109,12 @@ class TRollbackJournal {
   int64_t originalSize_ = 0;
   int64_t end_ = 0;                                 // where the next record goes
   std::vector<std::pair<int64_t, int64_t>> saved_;  // areas saved: (position, end)
+  struct TMark {
+    int64_t journalEnd;  // where the nested change's records begin
+    size_t savedCount;   // saved_ entries of the enclosing changes
+    int64_t fileSize;
+  };
+  std::vector<TMark> marks_;
 };
 
 }  // namespace tessdb

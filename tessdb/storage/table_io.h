@@ -131,6 +131,8 @@ class TTessTableIO {
                     bool flush);
   // Marks the record at physicalPosition deleted and removes it from every list.
   void DeleteRecord(int physicalPosition, bool flush);
+  // Reloads the image from the file (after a rollback of the file) and fires OnReloaded.
+  void ReloadFromFile();
 
  private:
   friend class TTableChange;
@@ -155,8 +157,6 @@ class TTessTableIO {
 
   // Changes.
   void BeginChange();
-  // Reloads the image from the file's header (after a rollback) and fires OnReloaded.
-  void ReloadFromFile();
   int ResolvePhysicalPosition(int32_t recordNo) const;
   void WriteHeader();
   void WriteTabBlock(int64_t position, int itemSize, const uint8_t* firstItem);
