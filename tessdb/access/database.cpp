@@ -81,6 +81,7 @@ void TTessDatabase::DoConnect() {
   fileIO_->EncryptMgr().OnDecodeProgress = OnDecryptProgress;
   try {
     fileIO_->Open(Path(), mediumType_, readOnly_, exclusive_);
+    fileIO_->SetSynchronous(synchronous_);
     accessGranted_ = !fileIO_->Encrypted();
     if (!accessGranted_ && passwordGiven_) accessGranted_ = fileIO_->SetPassword(password_);
     std::vector<std::string> names;
@@ -183,6 +184,11 @@ TTessTableIO* TTessDatabase::FindTableIO(const std::string& tableName) {
     if (SameName(tableIO->TableName(), tableName)) return tableIO.get();
   }
   return nullptr;
+}
+
+void TTessDatabase::SetSynchronous(bool synchronous) {
+  synchronous_ = synchronous;
+  if (fileIO_) fileIO_->SetSynchronous(synchronous);
 }
 
 void TTessDatabase::StartTransaction() {

@@ -75,6 +75,11 @@ class TTessDatabase : public TComponent {
   void SetAutoFlush(bool autoFlush);
   int AutoFlushInterval() const { return autoFlushInterval_; }
   void SetAutoFlushInterval(int milliseconds);
+  // Synchronous writes: every change syncs the journal and the file in the journal's order, so a
+  // change that returned survives a power loss (by default it survives the death of the
+  // process). Kept across connections.
+  bool Synchronous() const { return synchronous_; }
+  void SetSynchronous(bool synchronous);
 
   TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
   // Handed to the file object's managers as it opens.
@@ -166,6 +171,7 @@ class TTessDatabase : public TComponent {
   bool streamedConnected_ = false;
   bool disconnecting_ = false;  // DoDisconnect is closing the datasets
   bool inTransaction_ = false;
+  bool synchronous_ = false;
   std::unique_ptr<TFlushTimer> flushTimer_;
 };
 

@@ -144,6 +144,7 @@ void TTessDBFileIO::RecoverHotJournal() {
 }
 
 void TTessDBFileIO::BeginChange(bool sync) {
+  sync = sync || synchronous_;
   if (changeDepth_ > 0) {
     journal_->Mark(FileSize());
     changeSync_ = changeSync_ || sync;

@@ -109,6 +109,12 @@ class TTessDBFileIO {
   // returns whether it had written anything, so the caller knows its image of the file is stale.
   bool RollbackChange();
   bool InChange() const { return changeDepth_ > 0; }
+  // Durability. By default a change that returned survives the death of its process (the
+  // system's cache keeps every write). Synchronous (or the sync of one change) syncs the journal
+  // before the file is written under it and the file before the journal goes: a change that
+  // returned then survives a power loss too, at the price of the syncs.
+  void SetSynchronous(bool synchronous) { synchronous_ = synchronous; }
+  bool Synchronous() const { return synchronous_; }
   int64_t FileSize();
 
   // Reads the record tab of a table header: its record count items, min(1024, left) from each
@@ -198,6 +204,7 @@ class TTessDBFileIO {
   int lockDepth_ = 0;
   int changeDepth_ = 0;
   bool changeSync_ = false;
+  bool synchronous_ = false;
 };
 
 // Holds the file lock for a scope.

@@ -101,6 +101,14 @@ TEST_F(TransactionTest, AnotherProcessSeesAllOfATransactionOrNothing) {
   EXPECT_EQ(CountInAnotherProcess(), 10);
 }
 
+TEST_F(TransactionTest, SynchronousWritesReachTheFileObjectAndChangesStillCommit) {
+  Database().SetSynchronous(true);
+  EXPECT_TRUE(Database().FileIO()->Synchronous());
+  models_.AppendRecord({"Nokia", "6310", "84", "48"});
+  EXPECT_EQ(CountInAnotherProcess(), 9);
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+}
+
 TEST_F(TransactionTest, MisuseIsRefused) {
   EXPECT_NE(MessageOf([&] { Database().Commit(); }).find("No transaction is active"),
             std::string::npos);
