@@ -277,12 +277,9 @@ void TTessDBFileIO::WriteRange(int64_t position, const void* buffer, int64_t len
   TStream& stream = Stream();
   if (position < 0 || length < 0) Damaged();
   if (InChange()) {
-    const auto [from, count] = journal_->Unsaved(position, length);
-    if (count > 0) {
-      std::vector<uint8_t> old(static_cast<size_t>(count));
-      ReadRange(from, old.data(), count);
-      journal_->Save(from, old.data(), count);
-    }
+    journal_->BeforeOverwrite(position, length, [this](int64_t at, uint8_t* bytes, int64_t count) {
+      ReadRange(at, bytes, count);
+    });
   }
   GuardedWrite(stream, position, buffer, length);
 }

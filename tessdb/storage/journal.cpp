@@ -48,11 +48,25 @@ void TRollbackJournal::Begin(int64_t fileSize, bool sync) {
 }
 
 void TRollbackJournal::Mark(int64_t fileSize) {
-  marks_.push_back({std::max<int64_t>(end_, kHeaderSize), saved_.size(), fileSize});
+  marks_.push_back({fileSize, {}, {}});
 }
 
 void TRollbackJournal::Release() {
-  if (!marks_.empty()) marks_.pop_back();
+  if (marks_.empty()) return;
+  TMark inner = std::move(marks_.back());
+  marks_.pop_back();
+  if (marks_.empty()) return;
+  // An area the enclosing savepoint has not saved was not overwritten between its mark and the
+  // inner one: the inner bytes are the enclosing savepoint's too.
+  TMark& outer = marks_.back();
+  for (auto& [position, bytes] : inner.records) {
+    const int64_t end =
+        std::min<int64_t>(position + static_cast<int64_t>(bytes.size()), outer.fileSize);
+    if (position >= end || Covered(outer.saved, position, end)) continue;
+    bytes.resize(static_cast<size_t>(end - position));
+    outer.saved.push_back({position, end});
+    outer.records.push_back({position, std::move(bytes)});
+  }
 }
 
 bool TRollbackJournal::RollbackToMark(TStream& database) {
@@ -61,36 +75,41 @@ bool TRollbackJournal::RollbackToMark(TStream& database) {
     Rollback(database);
     return written;
   }
-  const TMark mark = marks_.back();
+  const TMark mark = std::move(marks_.back());
   marks_.pop_back();
-  bool written = database.Size() > mark.fileSize;
-  if (stream_ && end_ > mark.journalEnd) {
-    int64_t ignored = 0;
-    const auto records = ReadRecords(*stream_, ignored, mark.journalEnd);
-    written = written || !records.empty();
-    WriteBack(records, mark.fileSize, database);
-    GuardedChange();
-    stream_->SetSize(mark.journalEnd);
-    end_ = mark.journalEnd;
-  } else if (written) {
-    GuardedChange();
-    database.SetSize(mark.fileSize);
-  }
-  saved_.resize(mark.savedCount);
+  const bool written = !mark.records.empty() || database.Size() > mark.fileSize;
+  WriteBack(mark.records, mark.fileSize, database);
   if (sync_ && written) Sync(database);
   return written;
 }
 
-std::pair<int64_t, int64_t> TRollbackJournal::Unsaved(int64_t position, int64_t length) const {
-  // A nested change saves what the file held at its mark, whatever the enclosing ones saved.
-  const int64_t limit = marks_.empty() ? originalSize_ : marks_.back().fileSize;
-  const size_t first = marks_.empty() ? 0 : marks_.back().savedCount;
-  const int64_t end = std::min(position + length, limit);
-  if (!active_ || position >= end) return {position, 0};
-  for (size_t i = first; i < saved_.size(); ++i) {
-    if (saved_[i].first <= position && end <= saved_[i].second) return {position, 0};
+bool TRollbackJournal::Covered(const std::vector<std::pair<int64_t, int64_t>>& saved,
+                               int64_t position, int64_t end) {
+  for (const auto& [from, to] : saved) {
+    if (from <= position && end <= to) return true;
   }
-  return {position, end - position};
+  return false;
+}
+
+void TRollbackJournal::BeforeOverwrite(int64_t position, int64_t length, const TReader& read) {
+  if (!active_) return;
+  // The bytes from before the whole change, in the journal file.
+  const int64_t end = std::min(position + length, originalSize_);
+  if (position < end && !Covered(saved_, position, end)) {
+    std::vector<uint8_t> old(static_cast<size_t>(end - position));
+    read(position, old.data(), end - position);
+    Save(position, old.data(), end - position);
+  }
+  // The bytes at the innermost savepoint, in memory.
+  if (marks_.empty()) return;
+  TMark& mark = marks_.back();
+  const int64_t markEnd = std::min(position + length, mark.fileSize);
+  if (position < markEnd && !Covered(mark.saved, position, markEnd)) {
+    std::string old(static_cast<size_t>(markEnd - position), '\0');
+    read(position, reinterpret_cast<uint8_t*>(old.data()), markEnd - position);
+    mark.saved.push_back({position, markEnd});
+    mark.records.push_back({position, std::move(old)});
+  }
 }
 
 void TRollbackJournal::Create() {

@@ -27,14 +27,16 @@
 // A database held in memory (mtMemory) keeps its journal in memory: its changes still roll back
 // within the process.
 //
-// Nested changes (the record changes of a transaction) are savepoints: Mark remembers where the
-// journal and the file end, areas are saved again the first time the nested change overwrites
-// them (below the file's size at the mark), and RollbackToMark undoes only what came after the
-// mark. The outer Rollback, replaying every record last first, still restores each area as it was
-// when the outermost change began.
+// Nested changes (the record changes of a transaction) are savepoints. The journal file keeps
+// only the bytes from before the outermost change; a savepoint keeps in memory the bytes each area
+// had at its mark, saved the first time the nested change overwrites the area (below the file's
+// size at the mark). RollbackToMark writes those back and cuts the file to its size at the mark;
+// releasing a savepoint hands what the enclosing one lacks up to it and frees the rest, so memory
+// stays bounded by one nested change and the journal file by the areas the whole change touches.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -63,7 +65,7 @@ class TRollbackJournal {
   void Begin(int64_t fileSize, bool sync);
   // Starts a nested change of the file, now fileSize bytes long.
   void Mark(int64_t fileSize);
-  // Ends the innermost nested change, keeping its records as part of the enclosing change.
+  // Ends the innermost nested change as done: its changes become part of the enclosing one.
   void Release();
   // Undoes the innermost nested change in database (its records, last first, then the file cut
   // back to its size at the mark) and ends it; returns whether it had written anything.
@@ -71,11 +73,11 @@ class TRollbackJournal {
   bool Active() const { return active_; }
   // The file's size when the change began.
   int64_t OriginalSize() const { return originalSize_; }
-  // The part of [position, position + length) that lies below the original size and is not saved
-  // yet, or an empty range: what must be saved before that range is overwritten.
-  std::pair<int64_t, int64_t> Unsaved(int64_t position, int64_t length) const;
-  // Saves the old bytes of an area (creating the journal first when this is the first record).
-  void Save(int64_t position, const uint8_t* bytes, int64_t length);
+  // Reads count bytes of the database at a position (the old bytes to save).
+  using TReader = std::function<void(int64_t position, uint8_t* bytes, int64_t count)>;
+  // Called before [position, position + length) of the database is overwritten: saves what the
+  // change and the innermost savepoint have not saved of it yet.
+  void BeforeOverwrite(int64_t position, int64_t length, const TReader& read);
   // True when the change has saved anything, so the file has or may have been overwritten.
   bool Written() const { return stream_ != nullptr; }
   // Ends the change as committed: the journal is deleted.
@@ -91,9 +93,13 @@ class TRollbackJournal {
   static void RollBackHot(const std::string& databaseFile, TStream& database);
 
  private:
+  // Saves the old bytes of an area in the journal file (created by the first record).
+  void Save(int64_t position, const uint8_t* bytes, int64_t length);
   void Create();
   void Delete();
   static void Remove(const std::string& path);
+  static bool Covered(const std::vector<std::pair<int64_t, int64_t>>& saved, int64_t position,
+                      int64_t end);
   // The records of a journal read into memory: (position, old bytes), in the order written,
   // from the record at offset from (0: the first).
   static std::vector<std::pair<int64_t, std::string>> ReadRecords(TStream& journal,
@@ -110,9 +116,9 @@ class TRollbackJournal {
   int64_t end_ = 0;                                 // where the next record goes
   std::vector<std::pair<int64_t, int64_t>> saved_;  // areas saved: (position, end)
   struct TMark {
-    int64_t journalEnd;  // where the nested change's records begin
-    size_t savedCount;   // saved_ entries of the enclosing changes
     int64_t fileSize;
+    std::vector<std::pair<int64_t, std::string>> records;  // bytes at the mark, as saved
+    std::vector<std::pair<int64_t, int64_t>> saved;        // areas saved: (position, end)
   };
   std::vector<TMark> marks_;
 };

@@ -142,25 +142,29 @@ const TChangeKind kKinds[] = {
     {"Delete", 5, [](TOpenTable& t) { t.table->DeleteRecord(2, false); }},
 };
 
+// The Phones database with preload records, written to dir; returns its path.
+std::string CreatePhones(const TempDir& dir, int preload) {
+  TMemoryStream image;
+  TNewDatabase settings;
+  settings.compressed = true;
+  settings.encrypted = true;
+  settings.cipher = "Blowfish";
+  settings.mode = 1;
+  settings.password = kPassword;
+  CreateDatabase(image, settings);
+  AddTable(image, PhonesTable());
+  const std::string path = dir.Write("phones.tdb", image.ToString());
+  TOpenTable open(path);
+  for (int n = 0; n < preload; ++n) {
+    open.Append(Phone("r" + std::to_string(n), n, Note(n, 20 + n % 50)));
+  }
+  return path;
+}
+
 class FaultInjection : public ::testing::TestWithParam<TChangeKind> {
  protected:
   void SetUp() override {
-    TMemoryStream image;
-    TNewDatabase settings;
-    settings.compressed = true;
-    settings.encrypted = true;
-    settings.cipher = "Blowfish";
-    settings.mode = 1;
-    settings.password = kPassword;
-    CreateDatabase(image, settings);
-    AddTable(image, PhonesTable());
-    path_ = dir_.Write("phones.tdb", image.ToString());
-    {
-      TOpenTable open(path_);
-      for (int n = 0; n < GetParam().preload; ++n) {
-        open.Append(Phone("r" + std::to_string(n), n, Note(n, 20 + n % 50)));
-      }
-    }
+    path_ = CreatePhones(dir_, GetParam().preload);
     before_ = ReadFile(path_);
     TWriteLog log;
     {
@@ -245,6 +249,44 @@ TEST_P(FaultInjection, AFailedWriteLeavesTheStateBefore) {
       EXPECT_THROW(RunChange(), EStreamError) << "write " << n;
     }
     EXPECT_TRUE(Recovered() == before_) << "write " << n << " of " << sizes_.size() << " failed";
+  }
+}
+
+// Inside a group of changes under one journal (what a transaction does), a change whose nth
+// write fails is undone alone: the group goes on and commits exactly what a group without the
+// failed change commits.
+TEST(FaultInjectionInAGroup, AFailedChangeIsUndoneAloneAndTheGroupCommitsTheRest) {
+  TempDir dir;
+  const std::string path = CreatePhones(dir, 5);
+  const std::string before = ReadFile(path);
+  auto group = [&](const std::function<void(TOpenTable&)>& middle) {
+    TOpenTable open(path);
+    open.fileIO.Lock();
+    open.fileIO.BeginChange(false);
+    open.Append(Phone("First", 50, Note(1, 200)));
+    middle(open);
+    open.Modify(0, Phone("Changed", 2, Note(2, 400)));
+    open.fileIO.CommitChange();
+    open.fileIO.Unlock();
+  };
+  group([](TOpenTable&) {});
+  const std::string expected = ReadFile(path);
+
+  dir.Write("phones.tdb", before);
+  TWriteLog log;
+  group([&](TOpenTable& open) {
+    TFaultsInstalled installed(log);
+    open.Modify(2, Phone("Failed", 3, Note(3, 900)));
+  });
+  for (int n = 1; n <= static_cast<int>(log.sizes.size()); ++n) {
+    dir.Write("phones.tdb", before);
+    group([&](TOpenTable& open) {
+      TFailNthWrite failing(n);
+      TFaultsInstalled installed(failing);
+      EXPECT_THROW(open.Modify(2, Phone("Failed", 3, Note(3, 900))), EStreamError);
+    });
+    EXPECT_TRUE(ReadFile(path) == expected) << "write " << n << " of the middle change failed";
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
   }
 }
 
