@@ -193,13 +193,17 @@ void TRollbackJournal::RollBackHot(const std::string& databaseFile, TStream& dat
   std::vector<std::pair<int64_t, std::string>> records;
   {
     TTessDBFileStream journal(path, /*readOnly=*/true, /*exclusive=*/false);
-    records = ReadRecords(journal, originalSize);
-  }
-  if (originalSize >= 0) {
-    WriteBack(records, originalSize, database);
-    Sync(database);
+    RollBackFrom(journal, database);
   }
   Remove(path);
+}
+
+void TRollbackJournal::RollBackFrom(TStream& journal, TStream& database) {
+  int64_t originalSize = -1;
+  const auto records = ReadRecords(journal, originalSize);
+  if (originalSize < 0) return;
+  WriteBack(records, originalSize, database);
+  Sync(database);
 }
 
 std::vector<std::pair<int64_t, std::string>> TRollbackJournal::ReadRecords(TStream& journal,
@@ -232,6 +236,8 @@ std::vector<std::pair<int64_t, std::string>> TRollbackJournal::ReadRecords(TStre
         Crc32(bytes, static_cast<size_t>(kRecordHeadSize + length))) {
       break;
     }
+    // Only areas below the old end are ever saved: anything else is no record of ours.
+    if (length > originalSize || position > originalSize - length) break;
     records.push_back({position, record.substr(kRecordHeadSize, static_cast<size_t>(length))});
     at += static_cast<int64_t>(record.size());
   }
@@ -240,9 +246,14 @@ std::vector<std::pair<int64_t, std::string>> TRollbackJournal::ReadRecords(TStre
 
 void TRollbackJournal::WriteBack(const std::vector<std::pair<int64_t, std::string>>& records,
                                  int64_t originalSize, TStream& database) {
-  // Last record first: an area saved twice gets the bytes it had before the change.
+  // Last record first: an area saved twice gets the bytes it had before the change. The file
+  // only grew during the change, so a saved area past its end is not ours to write: a rollback
+  // never makes the file longer.
+  const int64_t size = database.Size();
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    GuardedWrite(database, it->first, it->second.data(), static_cast<int64_t>(it->second.size()));
+    const auto length = static_cast<int64_t>(it->second.size());
+    if (it->first > size - length) continue;
+    GuardedWrite(database, it->first, it->second.data(), length);
   }
   if (database.Size() > originalSize) {
     GuardedChange();

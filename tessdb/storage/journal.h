@@ -91,6 +91,13 @@ class TRollbackJournal {
   // Rolls a hot journal back into database and deletes it; a journal whose header does not
   // check out is only deleted.
   static void RollBackHot(const std::string& databaseFile, TStream& database);
+  // Rolls the journal held in a stream back into database (the journal is left as it is).
+  static void RollBackFrom(TStream& journal, TStream& database);
+  // The bytes of an in-memory journal (path empty) so far; empty before the first record.
+  std::string InMemoryContent() const {
+    auto* memory = dynamic_cast<const TMemoryStream*>(stream_.get());
+    return memory != nullptr ? memory->ToString() : std::string();
+  }
 
  private:
   // Saves the old bytes of an area in the journal file (created by the first record).
