@@ -12,6 +12,7 @@
 #include "table_fixture.h"
 #include "tessdb/core/exceptions.h"
 #include "tessdb/storage/write_faults.h"
+#include "tests/tessdb/storage/phones_table.h"
 #include "tests/tessdb/storage/temp_dir.h"
 
 namespace tessdb::testing {
@@ -78,18 +79,6 @@ struct TFaultsInstalled {
   explicit TFaultsInstalled(TWriteFaults& faults) { SetWriteFaults(&faults); }
   ~TFaultsInstalled() { SetWriteFaults(nullptr); }
 };
-
-// Phones: Name String(12), Num Integer, Id AutoInc, Note Memo; ByNum on Num, ByName on Name
-// (unique, case-insensitive).
-TTableDefinition PhonesTable() {
-  TTableDefinition table;
-  table.name = "Phones";
-  table.fields = {MakeField("Name", ftString, 12), MakeField("Num", ftInteger),
-                  MakeField("Id", ftAutoInc), MakeField("Note", ftMemo)};
-  table.indexes = {MakeIndex("ByNum", 0, {1}),
-                   MakeIndex("ByName", tiUnique | tiCaseInsensitive, {0})};
-  return table;
-}
 
 TRecordValues Phone(const std::string& name, int32_t num, const std::string& note, int32_t id = 0) {
   return {name, StoredBytes(num), StoredBytes(id), note};

@@ -21,6 +21,7 @@
 
 #include "table_fixture.h"
 #include "tessdb/core/exceptions.h"
+#include "tests/tessdb/storage/phones_table.h"
 #include "tests/tessdb/storage/temp_dir.h"
 
 namespace tessdb::testing {
@@ -33,16 +34,6 @@ struct TPhone {
   int32_t num = 0;
   std::string note;
 };
-
-TTableDefinition PhonesTable() {
-  TTableDefinition table;
-  table.name = "Phones";
-  table.fields = {MakeField("Name", ftString, 12), MakeField("Num", ftInteger),
-                  MakeField("Id", ftAutoInc), MakeField("Note", ftMemo)};
-  table.indexes = {MakeIndex("ByNum", 0, {1}),
-                   MakeIndex("ByName", tiUnique | tiCaseInsensitive, {0})};
-  return table;
-}
 
 // FNV-1a over the live records in physical order: the state the changes are checked against.
 uint64_t Digest(const std::vector<TPhone>& phones) {
