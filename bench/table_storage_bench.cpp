@@ -1,9 +1,10 @@
 // Table storage speed on a catalog-like table: 100,000 models (vendor, model, width, height) in
-// a Blowfish-encrypted database file with one index on the model. TessDB appends the rows, loads
-// the table, reads every record and searches the index for models; SQLite does the same work on
-// the same rows in a file (inserts in one transaction, a full scan, an indexed lookup). Rates
-// are rows (or searches) per second of wall-clock time; the ratios TessDB / SQLite follow the
-// table.
+// a Blowfish-encrypted database file with one index on the model. TessDB appends rows three ways
+// (each row its own change, all rows in one transaction, each row synchronous), loads the table,
+// reads every record and searches the index for models; SQLite does the same work on the same
+// rows in a file (autocommit and one transaction with synchronous=OFF, autocommit with
+// synchronous=FULL, a full scan, an indexed lookup). Rates are rows (or searches) per second of
+// wall-clock time; the ratios TessDB / SQLite follow the table.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -28,6 +29,9 @@ using namespace tessdb;
 
 constexpr int kRows = 100000;
 constexpr int kSearches = 1000;
+// Each row its own change costs a journal per row: fewer rows for those forms.
+constexpr int kAutocommitRows = 10000;
+constexpr int kSyncRows = 300;
 const char* const kVendors[] = {"Nokia",   "Motorola",  "Samsung",    "Siemens", "Sony Ericsson",
                                 "Alcatel", "Panasonic", "Sagem",      "LG",      "Philips",
                                 "Sharp",   "NEC",       "Mitsubishi", "Benq",    "Pantech"};
@@ -119,23 +123,44 @@ const std::string& FilledTessFile() {
   return path;
 }
 
-void BM_TessAppend(benchmark::State& state) {
+// Appends count rows to a new file: each row its own change (autocommit), or all of them in one
+// change (what a transaction does); synchronous syncs journal and file at every commit.
+void TessAppendRows(benchmark::State& state, int count, bool transaction, bool synchronous) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string path = NewTessFile("append.tdb");
     {
       TTessTable tess(path);
+      tess.fileIO.SetSynchronous(synchronous);
       state.ResumeTiming();
-      for (const TRow& row : Rows()) {
-        tess.Fill(row);
+      if (transaction) {
+        tess.fileIO.Lock();
+        tess.fileIO.BeginChange(false);
+      }
+      for (int i = 0; i < count; ++i) {
+        tess.Fill(Rows()[static_cast<size_t>(i)]);
         tess.table->AppendRecord(tess.buffers, false, nullptr);
+      }
+      if (transaction) {
+        tess.fileIO.CommitChange();
+        tess.fileIO.Unlock();
       }
       state.PauseTiming();
     }
     std::filesystem::remove(path);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_TessAppendAutocommit(benchmark::State& state) {
+  TessAppendRows(state, kAutocommitRows, false, false);
+}
+void BM_TessAppendTransaction(benchmark::State& state) {
+  TessAppendRows(state, kRows, true, false);
+}
+void BM_TessAppendSynchronous(benchmark::State& state) {
+  TessAppendRows(state, kSyncRows, false, true);
 }
 
 void BM_TessLoad(benchmark::State& state) {
@@ -195,11 +220,12 @@ std::string NewSqliteFile(const std::string& name) {
   return path;
 }
 
-void SqliteInsertAll(sqlite3* db) {
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+void SqliteInsertRows(sqlite3* db, int count, bool transaction) {
+  if (transaction) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO cellphoneconfig VALUES(?,?,?,?)", -1, &insert, nullptr);
-  for (const TRow& row : Rows()) {
+  for (int i = 0; i < count; ++i) {
+    const TRow& row = Rows()[static_cast<size_t>(i)];
     sqlite3_bind_text(insert, 1, row.vendor.c_str(), -1, SQLITE_STATIC);
     sqlite3_bind_text(insert, 2, row.model.c_str(), -1, SQLITE_STATIC);
     sqlite3_bind_int(insert, 3, row.width);
@@ -208,7 +234,11 @@ void SqliteInsertAll(sqlite3* db) {
     sqlite3_reset(insert);
   }
   sqlite3_finalize(insert);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (transaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void SqliteInsertAll(sqlite3* db) {
+  SqliteInsertRows(db, kRows, true);
 }
 
 const std::string& FilledSqliteFile() {
@@ -222,19 +252,34 @@ const std::string& FilledSqliteFile() {
   return path;
 }
 
-void BM_SqliteInsert(benchmark::State& state) {
+// SQLite doing the same: synchronous=OFF survives a process death as our default does (its
+// rollback journal, like ours); synchronous=FULL survives a power loss.
+void SqliteInsertRowsBenchmark(benchmark::State& state, int count, bool transaction,
+                               bool synchronous) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string path = NewSqliteFile("insert.sqlite");
     sqlite3* db = OpenSqlite(path);
+    sqlite3_exec(db, synchronous ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF", nullptr,
+                 nullptr, nullptr);
     state.ResumeTiming();
-    SqliteInsertAll(db);
+    SqliteInsertRows(db, count, transaction);
     state.PauseTiming();
     sqlite3_close(db);
     std::filesystem::remove(path);
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kRows);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_SqliteAutocommit(benchmark::State& state) {
+  SqliteInsertRowsBenchmark(state, kAutocommitRows, false, false);
+}
+void BM_SqliteTransaction(benchmark::State& state) {
+  SqliteInsertRowsBenchmark(state, kRows, true, false);
+}
+void BM_SqliteSynchronous(benchmark::State& state) {
+  SqliteInsertRowsBenchmark(state, kSyncRows, false, true);
 }
 
 void BM_SqliteScan(benchmark::State& state) {
@@ -277,8 +322,12 @@ void BM_SqliteLookup(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSearches);
 }
 
-BENCHMARK(BM_TessAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TessAppendAutocommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SqliteAutocommit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TessAppendTransaction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SqliteTransaction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TessAppendSynchronous)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SqliteSynchronous)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_TessLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TessScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -310,21 +359,24 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::map<std::string, double> rates;
   for (const auto& [name, rate] : reporter.rates) rates[Base(name)] = rate;
-  std::printf("\n%-22s %16s %16s %8s\n", "work (100,000 rows)", "TessDB per s", "SQLite per s",
-              "ratio");
-  const std::pair<const char*, const char*> pairs[] = {{"BM_TessAppend", "BM_SqliteInsert"},
-                                                       {"BM_TessScan", "BM_SqliteScan"},
-                                                       {"BM_TessSearch", "BM_SqliteLookup"}};
-  const char* labels[] = {"append / insert rows", "full scan rows", "index searches"};
+  std::printf("\n%-28s %16s %16s %8s\n", "work", "TessDB per s", "SQLite per s", "ratio");
+  const std::pair<const char*, const char*> pairs[] = {
+      {"BM_TessAppendAutocommit", "BM_SqliteAutocommit"},
+      {"BM_TessAppendTransaction", "BM_SqliteTransaction"},
+      {"BM_TessAppendSynchronous", "BM_SqliteSynchronous"},
+      {"BM_TessScan", "BM_SqliteScan"},
+      {"BM_TessSearch", "BM_SqliteLookup"}};
+  const char* labels[] = {"appends, each its own change", "appends in one transaction",
+                          "appends, synchronous", "full scan rows (100,000)", "index searches"};
   for (size_t i = 0; i < std::size(pairs); ++i) {
     const double ours = rates[pairs[i].first];
     const double anchor = rates[pairs[i].second];
     if (ours > 0 && anchor > 0) {
-      std::printf("%-22s %16.0f %16.0f %8.3f\n", labels[i], ours, anchor, ours / anchor);
+      std::printf("%-28s %16.0f %16.0f %8.3f\n", labels[i], ours, anchor, ours / anchor);
     }
   }
   if (rates["BM_TessLoad"] > 0) {
-    std::printf("%-22s %16.1f ms per load of the whole table\n", "table load",
+    std::printf("%-28s %16.1f ms per load of the whole table\n", "table load",
                 1000.0 * kRows / rates["BM_TessLoad"]);
   }
   benchmark::Shutdown();

@@ -81,6 +81,7 @@ void TTessDatabase::DoConnect() {
   fileIO_->EncryptMgr().OnDecodeProgress = OnDecryptProgress;
   try {
     fileIO_->Open(Path(), mediumType_, readOnly_, exclusive_);
+    fileIO_->SetSynchronous(synchronous_);
     accessGranted_ = !fileIO_->Encrypted();
     if (!accessGranted_ && passwordGiven_) accessGranted_ = fileIO_->SetPassword(password_);
     std::vector<std::string> names;
@@ -110,6 +111,13 @@ void TTessDatabase::DoConnect() {
 
 void TTessDatabase::DoDisconnect() {
   if (!fileIO_) return;
+  if (inTransaction_) {
+    try {
+      RollbackTransaction();
+    } catch (...) {
+      // The journal stays hot and the next open of the file rolls it back.
+    }
+  }
   fileIO_->Close();
   // Each dataset unregisters itself as it closes. The closed file object stays allocated until
   // then, so nothing the datasets free on the way refers to a freed object.
@@ -176,6 +184,56 @@ TTessTableIO* TTessDatabase::FindTableIO(const std::string& tableName) {
     if (SameName(tableIO->TableName(), tableName)) return tableIO.get();
   }
   return nullptr;
+}
+
+void TTessDatabase::SetSynchronous(bool synchronous) {
+  synchronous_ = synchronous;
+  if (fileIO_) fileIO_->SetSynchronous(synchronous);
+}
+
+void TTessDatabase::StartTransaction() {
+  if (!Connected()) DatabaseError("Cannot perform this operation on a closed database");
+  CheckCanModify();
+  if (inTransaction_) DatabaseError("A transaction is already active");
+  fileIO_->Lock(session_->LockRetryCount(), session_->LockWaitTime());
+  try {
+    fileIO_->BeginChange(/*sync=*/false);
+  } catch (...) {
+    fileIO_->Unlock();
+    throw;
+  }
+  inTransaction_ = true;
+}
+
+void TTessDatabase::Commit() {
+  if (!inTransaction_) DatabaseError("No transaction is active");
+  try {
+    fileIO_->CommitChange();
+  } catch (...) {
+    RollbackTransaction();
+    throw;
+  }
+  inTransaction_ = false;
+  fileIO_->Unlock();
+}
+
+void TTessDatabase::Rollback() {
+  if (!inTransaction_) DatabaseError("No transaction is active");
+  RollbackTransaction();
+}
+
+void TTessDatabase::RollbackTransaction() {
+  inTransaction_ = false;
+  try {
+    fileIO_->RollbackChange();
+  } catch (...) {
+    fileIO_->Unlock();
+    throw;
+  }
+  for (const auto& tableIO : tableIOs_) {
+    if (tableIO->Loaded()) tableIO->ReloadFromFile();
+  }
+  fileIO_->Unlock();
 }
 
 void TTessDatabase::FlushCache() {

@@ -11,6 +11,13 @@
 // a silent EAbort, a confirmed entry counts as given (a wrong one fails at once from then on).
 // Still no access: "Access denied". Closing forgets the password.
 //
+// Transactions: the record changes made between StartTransaction and Commit reach the file all
+// together or not at all, under one rollback journal and one hold of the file's write lock, so
+// other processes see all of them or none (they wait for the lock meanwhile). A change that fails
+// inside a transaction is undone alone and the transaction goes on; Rollback undoes every change
+// since StartTransaction and reloads the tables (the open datasets refresh). Closing the
+// database rolls an open transaction back.
+//
 // Invariants: Connected() == (FileIO() != nullptr); TableDefs and the table I/O objects exist
 // exactly while connected, in directory order. DatabaseName, FileName, MediumType, Exclusive,
 // ReadOnly and SessionName change only while closed ("Cannot perform this operation on an open
@@ -68,6 +75,11 @@ class TTessDatabase : public TComponent {
   void SetAutoFlush(bool autoFlush);
   int AutoFlushInterval() const { return autoFlushInterval_; }
   void SetAutoFlushInterval(int milliseconds);
+  // Synchronous writes: every change syncs the journal and the file in the journal's order, so a
+  // change that returned survives a power loss (by default it survives the death of the
+  // process). Kept across connections.
+  bool Synchronous() const { return synchronous_; }
+  void SetSynchronous(bool synchronous);
 
   TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
   // Handed to the file object's managers as it opens.
@@ -94,6 +106,15 @@ class TTessDatabase : public TComponent {
   TTessTableIO* FindTableIO(const std::string& tableName);
   const TTessTableDefs& TableDefs() const { return tableDefs_; }
   void FlushCache();
+
+  // "Cannot perform this operation on a closed database" when not connected, "Cannot modify a
+  // read-only database" for a read-only one, "A transaction is already active" when one is;
+  // waits for the write lock as the session says ("Wait for unlock time out").
+  void StartTransaction();
+  // "No transaction is active" unless one is.
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return inTransaction_; }
   // The file's data-processing flags; "Cannot perform this operation on a closed database".
   bool Compressed() const;
   bool Encrypted() const;
@@ -125,6 +146,8 @@ class TTessDatabase : public TComponent {
   void BindSession(const std::string& name);
   void MoveToSession(TTessSession& session);
   void FlushTick();
+  // Ends the transaction undoing its changes; every loaded table reloads its image.
+  void RollbackTransaction();
 
   TTessSession* session_ = nullptr;
   std::string databaseName_;
@@ -147,6 +170,8 @@ class TTessDatabase : public TComponent {
   int referenceCount_ = 0;
   bool streamedConnected_ = false;
   bool disconnecting_ = false;  // DoDisconnect is closing the datasets
+  bool inTransaction_ = false;
+  bool synchronous_ = false;
   std::unique_ptr<TFlushTimer> flushTimer_;
 };
 

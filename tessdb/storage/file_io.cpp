@@ -10,6 +10,7 @@
 #include "tessdb/core/field_type.h"
 #include "tessdb/processing/password_check.h"
 #include "tessdb/storage/memory_databases.h"
+#include "tessdb/storage/write_faults.h"
 
 namespace tessdb {
 
@@ -26,6 +27,20 @@ void TTessDBFileIO::Open(const std::string& fileName, TTessDBMediumType mediumTy
     readOnly_ = readOnly;
     exclusive_ = exclusive;
     fileName_ = fileName;
+    journal_ = std::make_unique<TRollbackJournal>(
+        mediumType == mtDisk ? TRollbackJournal::PathOf(fileName) : std::string());
+    // A journal left by a writer that died is rolled back before anything is read, unless a
+    // live writer holds the lock (then the journal is its own).
+    if (mediumType == mtDisk && TRollbackJournal::Exists(fileName) &&
+        fileStream_->TryLockByte(kWriteLockOffset)) {
+      try {
+        RecoverHotJournal();
+      } catch (...) {
+        fileStream_->UnlockByte(kWriteLockOffset);
+        throw;
+      }
+      fileStream_->UnlockByte(kWriteLockOffset);
+    }
     ResetManagers();
     SetupProcessing();
   } catch (...) {
@@ -107,7 +122,55 @@ void TTessDBFileIO::SetupProcessing() {
 void TTessDBFileIO::Close() {
   stream_ = nullptr;
   fileStream_.reset();
+  journal_.reset();
   tableCount_ = 0;
+  lockDepth_ = 0;
+  changeDepth_ = 0;
+}
+
+void TTessDBFileIO::RecoverHotJournal() {
+  if (!TRollbackJournal::Exists(fileName_)) return;
+  if (!fileStream_->ReadOnly()) {
+    TRollbackJournal::RollBackHot(fileName_, *fileStream_);
+    return;
+  }
+  try {
+    TTessDBFileStream writable(fileName_, /*readOnly=*/false, /*exclusive=*/false);
+    TRollbackJournal::RollBackHot(fileName_, writable);
+  } catch (const std::exception&) {
+    // This open cannot write the file (read-only attribute, exclusive elsewhere): the journal
+    // stays for the next writer, which rolls it back before it changes anything.
+  }
+}
+
+void TTessDBFileIO::BeginChange(bool sync) {
+  sync = sync || synchronous_;
+  if (changeDepth_ > 0) {
+    journal_->Mark(FileSize());
+    changeSync_ = changeSync_ || sync;
+  } else {
+    journal_->Begin(FileSize(), sync);
+    changeSync_ = sync;
+  }
+  ++changeDepth_;
+}
+
+void TTessDBFileIO::CommitChange() {
+  if (changeDepth_ == 0) return;
+  if (--changeDepth_ > 0) {
+    journal_->Release();
+    return;
+  }
+  if (changeSync_) Flush();
+  journal_->Commit();
+}
+
+bool TTessDBFileIO::RollbackChange() {
+  if (changeDepth_ == 0) return false;
+  if (--changeDepth_ > 0) return journal_->RollbackToMark(Stream());
+  const bool written = journal_->Written();
+  journal_->Rollback(Stream());
+  return written;
 }
 
 bool TTessDBFileIO::IsFlushed() const {
@@ -138,6 +201,10 @@ void TTessDBFileIO::GetTableNames(std::vector<std::string>& list) {
 
 void TTessDBFileIO::Lock(int lockRetryCount, int lockWaitTime) {
   if (mediumType_ != mtDisk || !fileStream_) return;
+  if (lockDepth_ > 0) {
+    ++lockDepth_;
+    return;
+  }
   lockRetryCount = std::max(lockRetryCount, 0);
   int failures = 0;
   while (!fileStream_->TryLockByte(kWriteLockOffset)) {
@@ -148,10 +215,20 @@ void TTessDBFileIO::Lock(int lockRetryCount, int lockWaitTime) {
     if (OnLockWait) OnLockWait(failures);
     platform::SleepMilliseconds(lockWaitTime);
   }
+  lockDepth_ = 1;
+  if (!InChange()) {
+    try {
+      RecoverHotJournal();
+    } catch (...) {
+      Unlock();
+      throw;
+    }
+  }
 }
 
 void TTessDBFileIO::Unlock() {
-  if (mediumType_ != mtDisk || !fileStream_) return;
+  if (mediumType_ != mtDisk || !fileStream_ || lockDepth_ == 0) return;
+  if (--lockDepth_ > 0) return;
   try {
     fileStream_->UnlockByte(kWriteLockOffset);
   } catch (const std::exception&) {
@@ -199,8 +276,12 @@ void TTessDBFileIO::ReadRange(int64_t position, void* buffer, int64_t length) {
 void TTessDBFileIO::WriteRange(int64_t position, const void* buffer, int64_t length) {
   TStream& stream = Stream();
   if (position < 0 || length < 0) Damaged();
-  stream.SetPosition(position);
-  stream.WriteBuffer(buffer, length);
+  if (InChange()) {
+    journal_->BeforeOverwrite(position, length, [this](int64_t at, uint8_t* bytes, int64_t count) {
+      ReadRange(at, bytes, count);
+    });
+  }
+  GuardedWrite(stream, position, buffer, length);
 }
 
 int64_t TTessDBFileIO::FileSize() {

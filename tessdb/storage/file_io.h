@@ -10,6 +10,11 @@
 // limits and against the file before it is used to read or to size a buffer; a violation raises
 // EDatabaseError "Database file '<name>' is damaged". Nothing is ever read out of bounds.
 //
+// Changes: between BeginChange and CommitChange every overwrite of bytes the file held at
+// BeginChange is saved in the rollback journal first (journal.h), so a change that fails, or
+// whose process dies, is rolled back whole: by RollbackChange in the process, or by the next
+// open or Lock of any process when the journal is found hot.
+//
 // Thread safety: every compression and encryption call runs under the object's one critical
 // section (the algorithm objects hold per-operation state); the rest runs on the caller's thread.
 #pragma once
@@ -26,6 +31,7 @@
 #include "tessdb/processing/encrypt_mgr.h"
 #include "tessdb/storage/file_format.h"
 #include "tessdb/storage/file_stream.h"
+#include "tessdb/storage/journal.h"
 
 namespace tessdb {
 
@@ -73,7 +79,9 @@ class TTessDBFileIO {
   // fails with "Wait for unlock time out". lockRetryCount 0 waits forever; negative values
   // count as 0. A database opened for reading only holds the byte shared (the system grants no
   // exclusive lock through a read-only descriptor): readers then share it but still keep every
-  // writer out. Pair every Lock with an Unlock on every path (TFileLockGuard does).
+  // writer out. Pair every Lock with an Unlock on every path (TFileLockGuard does). Locks nest:
+  // only the outermost Unlock releases the byte. The outermost Lock first rolls back a hot
+  // journal left by a writer that died.
   void Lock(int lockRetryCount = kDefaultLockRetryCount, int lockWaitTime = kDefaultLockWaitTime);
   void Unlock();
   // Called, when set, after each refused lock request that will be retried, with the number of
@@ -89,7 +97,24 @@ class TTessDBFileIO {
   // Reads exactly length bytes at an absolute position.
   void ReadRange(int64_t position, void* buffer, int64_t length);
   // Writes length bytes at an absolute position (the record-change level appends at FileSize()).
+  // Inside a change, the old bytes of the range are saved in the journal first.
   void WriteRange(int64_t position, const void* buffer, int64_t length);
+
+  // A change of the file, made all-or-nothing by the rollback journal; call with the lock held.
+  // Changes nest (a transaction groups several): only the outermost CommitChange commits. With
+  // sync the journal and the file are synced in the journal's order (survives a power loss).
+  void BeginChange(bool sync);
+  void CommitChange();
+  // Rolls the innermost change back and ends it (the outermost one: everything since it began);
+  // returns whether it had written anything, so the caller knows its image of the file is stale.
+  bool RollbackChange();
+  bool InChange() const { return changeDepth_ > 0; }
+  // Durability. By default a change that returned survives the death of its process (the
+  // system's cache keeps every write). Synchronous (or the sync of one change) syncs the journal
+  // before the file is written under it and the file before the journal goes: a change that
+  // returned then survives a power loss too, at the price of the syncs.
+  void SetSynchronous(bool synchronous) { synchronous_ = synchronous; }
+  bool Synchronous() const { return synchronous_; }
   int64_t FileSize();
 
   // Reads the record tab of a table header: its record count items, min(1024, left) from each
@@ -146,6 +171,8 @@ class TTessDBFileIO {
   void OpenMemory(const std::string& fileName);
   void CheckFileHeader(const uint8_t* header, const std::string& fileName);
   void ResetManagers();
+  // Rolls back a hot journal of the disk file, if there is one; call with the lock held.
+  void RecoverHotJournal();
   void SetupProcessing();
   int64_t TableHeaderPosition(int tableNo);
   void CheckRange(int64_t position, int64_t length);
@@ -173,6 +200,11 @@ class TTessDBFileIO {
   std::unique_ptr<TCompressMgr> compressMgr_ = std::make_unique<TCompressMgr>();
   std::unique_ptr<TEncryptMgr> encryptMgr_ = std::make_unique<TEncryptMgr>();
   std::mutex processingMutex_;
+  std::unique_ptr<TRollbackJournal> journal_;
+  int lockDepth_ = 0;
+  int changeDepth_ = 0;
+  bool changeSync_ = false;
+  bool synchronous_ = false;
 };
 
 // Holds the file lock for a scope.

@@ -1,6 +1,28 @@
 // Record changes of a loaded table: append, modify, delete. Each writes straight to the file
 // under the lock, places new areas at the end of the file, keeps the index chains in order and
 // the in-memory image in step, and tells its caller which list positions changed.
+//
+// Order of writes, and why it is safe. Every change runs under the file's write lock, as one
+// change of the file object (file_io.h), in this order:
+//   append: the auto-increment counter (in the header image), the record's tab item (or a new
+//           record tab block at the end of the file, linked from the last block or the header),
+//           the header with the new record count; the data area at the end (zeros first when
+//           the record has blobs, so they follow it), each blob after it, the data area's bytes;
+//           then per index a new index tab block when needed and the chain links (the new
+//           item's next, the predecessor's next or the index head in the header);
+//   modify: new blob areas (in place, grown in place at the end, or moved to the end), the data
+//           area, then per index whose key moved: unlink from the old place, link at the new;
+//   delete: the deleted byte of the record's tab item (readers skip it in every chain);
+//   every change: lastly the header with the incremented change counter.
+// Areas appended past the old end of the file are unreachable until a pointer in an existing
+// area (a tab item, a next field, the header) names them, but a change overwrites several such
+// areas (header, chains, data area), and no order of those writes alone survives a death between
+// them. So every byte a change overwrites is first saved in the rollback journal, and the change
+// commits when the journal is deleted; appended bytes need no saving, as rolling back cuts the
+// file to its old size. A change that fails part way is rolled back at once and the table's image
+// reloaded from the file; a process that dies part way leaves a hot journal that the next open
+// or lock of any process rolls back. Either way the file is as before the change or as after it,
+// never in between.
 #include <algorithm>
 #include <cstring>
 
@@ -10,31 +32,55 @@
 
 namespace tessdb {
 
-// Holds the file lock for one change; the image is brought up to date with the file first.
+// Holds the file lock and the file's change for one record change; the image is brought up to
+// date with the file first. A change not finished is rolled back when the object goes.
 class TTableChange {
  public:
-  explicit TTableChange(TTessTableIO& table) : table_(table) {
-    table_.fileIO_.Lock(table_.lockRetryCount_, table_.lockWaitTime_);
+  // With sync the change survives a power loss once it returns (journal and file are synced).
+  TTableChange(TTessTableIO& table, bool sync) : table_(table) {
+    TTessDBFileIO& fileIO = table_.fileIO_;
+    fileIO.Lock(table_.lockRetryCount_, table_.lockWaitTime_);
     try {
+      fileIO.BeginChange(sync);
       table_.BeginChange();
     } catch (...) {
-      table_.fileIO_.Unlock();
+      fileIO.RollbackChange();
+      fileIO.Unlock();
       throw;
     }
   }
-  ~TTableChange() { table_.fileIO_.Unlock(); }
+  ~TTableChange() {
+    if (!finished_) {
+      try {
+        if (table_.fileIO_.RollbackChange()) table_.ReloadFromFile();
+      } catch (...) {
+        // The change's own error is the one to report; a journal left behind is rolled back by
+        // the next lock of the file.
+      }
+    }
+    table_.fileIO_.Unlock();
+  }
   TTableChange(const TTableChange&) = delete;
   TTableChange& operator=(const TTableChange&) = delete;
 
-  // Makes sure the header with the new change counter is in the file, and flushes on request.
-  void Finish(bool flush) {
+  // Makes sure the header with the new change counter is in the file, then commits.
+  void Finish() {
     if (!table_.headerWritten_) table_.WriteHeader();
-    if (flush) table_.fileIO_.Flush();
+    table_.fileIO_.CommitChange();
+    finished_ = true;
   }
 
  private:
   TTessTableIO& table_;
+  bool finished_ = false;
 };
+
+void TTessTableIO::ReloadFromFile() {
+  TTableHeaderBuffer fileHeader;
+  fileIO_.ReadTableHeader(tableNo_, fileHeader);
+  LoadImage(fileHeader);
+  if (OnReloaded) OnReloaded();
+}
 
 void TTessTableIO::BeginChange() {
   if (!Loaded()) {
@@ -164,65 +210,90 @@ void TTessTableIO::WriteBlob(int fieldNo, TOptimBlobStream& blob, TMemoryStream&
       fieldDefs_[fieldNo].name));
 }
 
+// --- Append -----------------------------------------------------------------------------------
+
 void TTessTableIO::AppendRecord(TFieldBuffers& buffers, bool flush,
                                 const TAppendNotification& notify) {
   CheckBuffers(buffers);
   // Texts are cut before the unique check, so that it sees the keys as they will be stored.
   NormaliseStrings(buffers);
-  TTableChange change(*this);
+  TTableChange change(*this, flush);
   CheckUnique(buffers);
-  const int32_t n = RecordCount();
-  if (n == INT32_MAX) throw EDatabaseError(FormatMessage("Table '%s' is full", tableName_));
-
-  // Auto-increment: 0 takes the next value; a larger explicit value raises the counter.
-  int32_t autoIncValue = 0;
-  if (autoIncField_ >= 0) {
-    TFieldBufferItem& item = buffers[autoIncField_];
-    const int32_t last = GetInt32(&header_[kThAutoIncValue]);
-    autoIncValue = item.Active() ? item.Get<int32_t>() : 0;
-    if (autoIncValue == 0) {
-      autoIncValue = static_cast<int32_t>(static_cast<uint32_t>(last) + 1);
-      if (item.Active()) item.Set<int32_t>(autoIncValue);
-      PutInt32(&header_[kThAutoIncValue], autoIncValue);
-    } else if (autoIncValue > last) {
-      PutInt32(&header_[kThAutoIncValue], autoIncValue);
-    }
+  const int32_t recordNo = RecordCount();
+  if (recordNo == INT32_MAX) {
+    throw EDatabaseError(FormatMessage("Table '%s' is full", tableName_));
   }
+  const int32_t autoIncValue = AssignAutoIncrement(buffers);
+  const int64_t dataPosition = AppendRecordTabItem(recordNo);
+  WriteNewRecordData(buffers, dataPosition, autoIncValue);
 
-  // The record-tab item of record n, and where its data area goes.
+  const TRecordListItem listItem{static_cast<int32_t>(dataPosition), recordNo};
+  lists_[0].push_back(listItem);
+  if (notify) notify(-1, -1, listItem);
+  for (int i = 0; i < indexDefs_.Count(); ++i) InsertIntoIndex(i, listItem, buffers, notify);
+  change.Finish();
+}
+
+int32_t TTessTableIO::AssignAutoIncrement(TFieldBuffers& buffers) {
+  if (autoIncField_ < 0) return 0;
+  // 0 takes the next value; a larger explicit value raises the counter.
+  TFieldBufferItem& item = buffers[autoIncField_];
+  const int32_t last = GetInt32(&header_[kThAutoIncValue]);
+  int32_t value = item.Active() ? item.Get<int32_t>() : 0;
+  if (value == 0) {
+    value = static_cast<int32_t>(static_cast<uint32_t>(last) + 1);
+    if (item.Active()) item.Set<int32_t>(value);
+    PutInt32(&header_[kThAutoIncValue], value);
+  } else if (value > last) {
+    PutInt32(&header_[kThAutoIncValue], value);
+  }
+  return value;
+}
+
+int64_t TTessTableIO::AppendTabBlock(TIntegerAry& blocks, int itemSize, const uint8_t* firstItem,
+                                     int headerSlot) {
+  const int64_t end = fileIO_.FileSize();
+  if (blocks.empty()) {
+    PutInt32(&header_[headerSlot], static_cast<int32_t>(end));
+  } else {
+    uint8_t next[kTabNextSize];
+    PutInt32(next, static_cast<int32_t>(end));
+    fileIO_.WriteRange(blocks.back(), next, kTabNextSize);
+  }
+  blocks.push_back(static_cast<int32_t>(end));
+  WriteTabBlock(end, itemSize, firstItem);
+  return end;
+}
+
+int64_t TTessTableIO::AppendRecordTabItem(int32_t recordNo) {
   const int64_t end = fileIO_.FileSize();
   CheckRoom(end + kRecordTabBlockSize + recordSize_);
-  const auto blocksNeeded = static_cast<size_t>(n / kTabItemsPerBlock);
-  int64_t dataPosition;
+  const auto fullBlocks = static_cast<size_t>(recordNo / kTabItemsPerBlock);
+  const bool newBlock = recordNo % kTabItemsPerBlock == 0;
+  if (recordTabBlocks_.size() != (newBlock ? fullBlocks : fullBlocks + 1)) Damaged();
+  // The data area follows the new tab block, or goes at the end of the file.
+  const int64_t dataPosition = newBlock ? end + kRecordTabBlockSize : end;
   uint8_t tabItem[kRecordTabItemSize] = {};
-  if (n % kTabItemsPerBlock != 0) {
-    if (recordTabBlocks_.size() != blocksNeeded + 1) Damaged();
-    dataPosition = end;
-    EncodeRecordTabItem({static_cast<int32_t>(dataPosition), 0}, tabItem);
-    fileIO_.WriteRange(TabItemPosition(recordTabBlocks_, n, kRecordTabItemSize), tabItem,
-                       kRecordTabItemSize);
+  EncodeRecordTabItem({static_cast<int32_t>(dataPosition), 0}, tabItem);
+  if (newBlock) {
+    AppendTabBlock(recordTabBlocks_, kRecordTabItemSize, tabItem, kThRecordTabPosition);
   } else {
-    if (recordTabBlocks_.size() != blocksNeeded) Damaged();
-    dataPosition = end + kRecordTabBlockSize;
-    EncodeRecordTabItem({static_cast<int32_t>(dataPosition), 0}, tabItem);
-    if (n == 0) {
-      PutInt32(&header_[kThRecordTabPosition], static_cast<int32_t>(end));
-    } else {
-      uint8_t next[kTabNextSize];
-      PutInt32(next, static_cast<int32_t>(end));
-      fileIO_.WriteRange(recordTabBlocks_.back(), next, kTabNextSize);
-    }
-    recordTabBlocks_.push_back(static_cast<int32_t>(end));
-    WriteTabBlock(end, kRecordTabItemSize, tabItem);
+    fileIO_.WriteRange(TabItemPosition(recordTabBlocks_, recordNo, kRecordTabItemSize), tabItem,
+                       kRecordTabItemSize);
   }
   recordTab_.push_back({static_cast<int32_t>(dataPosition), 0});
-  PutInt32(&header_[kThRecordCount], n + 1);
+  PutInt32(&header_[kThRecordCount], recordNo + 1);
   WriteHeader();
+  return dataPosition;
+}
 
+void TTessTableIO::WriteNewRecordData(TFieldBuffers& buffers, int64_t dataPosition,
+                                      int32_t autoIncValue) {
   std::vector<uint8_t> image(static_cast<size_t>(recordSize_), 0);
   bool hasBlobs = false;
-  for (int f = 0; f < buffers.Count(); ++f)
+  for (int f = 0; f < buffers.Count(); ++f) {
     hasBlobs = hasBlobs || (buffers[f].IsBlob() && buffers[f].Active());
+  }
   // The data area is reserved first, so that the blobs follow it.
   if (hasBlobs) fileIO_.WriteRange(dataPosition, image.data(), recordSize_);
 
@@ -235,74 +306,67 @@ void TTessTableIO::AppendRecord(TFieldBuffers& buffers, bool flush,
         fileIO_.EncodeBuffer(reinterpret_cast<const uint8_t*>(&autoIncValue), slot,
                              FieldEncrypted(f), FieldSize(f));
       }
-      continue;
-    }
-    if (item.IsBlob()) {
-      EncodeBlob(f, *item.Blob(), encoded);
-      const int64_t h = encoded.Size();
-      const int64_t position = fileIO_.FileSize();
-      const int64_t reserved = ReservedBlobSize(h);
-      CheckRoom(position + reserved);
-      EncodeBlobDescriptor(
-          {static_cast<int32_t>(position), static_cast<int32_t>(h), static_cast<int32_t>(reserved)},
-          slot);
-      WriteBlob(f, *item.Blob(), encoded, position, position + reserved);
+    } else if (item.IsBlob()) {
+      PlaceNewBlob(f, *item.Blob(), slot, encoded);
     } else {
       fileIO_.EncodeBuffer(item.Buffer(), slot, FieldEncrypted(f), item.Size());
     }
   }
   fileIO_.WriteRange(dataPosition, image.data(), recordSize_);
+}
 
-  const TRecordListItem listItem{static_cast<int32_t>(dataPosition), n};
-  lists_[0].push_back(listItem);
-  if (notify) notify(-1, -1, listItem);
-  for (int i = 0; i < indexDefs_.Count(); ++i) InsertIntoIndex(i, listItem, buffers, notify);
-  change.Finish(flush);
+void TTessTableIO::PlaceNewBlob(int fieldNo, TOptimBlobStream& blob, uint8_t* slot,
+                                TMemoryStream& encoded) {
+  EncodeBlob(fieldNo, blob, encoded);
+  const int64_t storedSize = encoded.Size();
+  const int64_t position = fileIO_.FileSize();
+  const int64_t reserved = ReservedBlobSize(storedSize);
+  CheckRoom(position + reserved);
+  EncodeBlobDescriptor({static_cast<int32_t>(position), static_cast<int32_t>(storedSize),
+                        static_cast<int32_t>(reserved)},
+                       slot);
+  WriteBlob(fieldNo, blob, encoded, position, position + reserved);
 }
 
 void TTessTableIO::InsertIntoIndex(int indexNo, const TRecordListItem& item,
                                    const TFieldBuffers& buffers,
                                    const TAppendNotification& notify) {
-  const int p = InsertPosition(buffers, indexNo);
-  if (notify) notify(indexNo, p, item);
+  const int position = InsertPosition(buffers, indexNo);
+  if (notify) notify(indexNo, position, item);
   TRecordList& list = lists_[static_cast<size_t>(indexNo) + 1];
-  list.insert(list.begin() + p, item);
+  list.insert(list.begin() + position, item);
 
-  const int32_t n = item.recordNo;
+  const int32_t recordNo = item.recordNo;
   TIntegerAry& blocks = indexTabBlocks_[static_cast<size_t>(indexNo)];
-  const auto blocksNeeded = static_cast<size_t>(n / kTabItemsPerBlock);
-  if (n % kTabItemsPerBlock == 0) {
-    if (blocks.size() != blocksNeeded) Damaged();
-    const int64_t end = fileIO_.FileSize();
-    CheckRoom(end + kIndexTabBlockSize);
-    if (!blocks.empty()) {
-      uint8_t next[kTabNextSize];
-      PutInt32(next, static_cast<int32_t>(end));
-      fileIO_.WriteRange(blocks.back(), next, kTabNextSize);
-    }
-    if (n == 0) {
-      PutInt32(&header_[kThIndexes + indexNo * kIndexEntrySize + kIeTabPosition],
-               static_cast<int32_t>(end));
-      WriteHeader();
-    }
-    blocks.push_back(static_cast<int32_t>(end));
-    WriteTabBlock(end, kIndexTabItemSize, nullptr);
-  } else if (blocks.size() != blocksNeeded + 1) {
+  const auto fullBlocks = static_cast<size_t>(recordNo / kTabItemsPerBlock);
+  if (recordNo % kTabItemsPerBlock == 0) {
+    if (blocks.size() != fullBlocks) Damaged();
+    CheckRoom(fileIO_.FileSize() + kIndexTabBlockSize);
+    const bool first = blocks.empty();
+    AppendTabBlock(blocks, kIndexTabItemSize, nullptr,
+                   kThIndexes + indexNo * kIndexEntrySize + kIeTabPosition);
+    if (first) WriteHeader();
+  } else if (blocks.size() != fullBlocks + 1) {
     Damaged();
   }
+  LinkIntoChain(indexNo, recordNo, position);
+}
 
-  if (n == 0) {
+void TTessTableIO::LinkIntoChain(int indexNo, int32_t recordNo, int position) {
+  const TRecordList& list = lists_[static_cast<size_t>(indexNo) + 1];
+  if (recordNo == 0) {
     WriteIndexItem(indexNo, 0, -1);  // the head of an empty table's index is already 0
-  } else if (p > 0) {
-    const int32_t before = list[static_cast<size_t>(p) - 1].recordNo;
-    const int32_t next = ReadIndexItem(indexNo, before).next;
-    WriteIndexItem(indexNo, n, next);
-    WriteIndexItem(indexNo, before, n);
+  } else if (position > 0) {
+    const int32_t before = list[static_cast<size_t>(position) - 1].recordNo;
+    WriteIndexItem(indexNo, recordNo, ReadIndexItem(indexNo, before).next);
+    WriteIndexItem(indexNo, before, recordNo);
   } else {
-    WriteIndexItem(indexNo, n, IndexHead(indexNo));
-    SetIndexHead(indexNo, n);
+    WriteIndexItem(indexNo, recordNo, IndexHead(indexNo));
+    SetIndexHead(indexNo, recordNo);
   }
 }
+
+// --- Modify -----------------------------------------------------------------------------------
 
 void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
                                 const TModifyNotification& notify, bool flush) {
@@ -310,23 +374,15 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
   CheckListPosition(GetList(0), physicalPosition);
   NormaliseStrings(buffers);
   const int32_t recordNo = lists_[0][static_cast<size_t>(physicalPosition)].recordNo;
-  TTableChange change(*this);
-  const int x = ResolvePhysicalPosition(recordNo);
+  TTableChange change(*this, flush);
+  const int physical = ResolvePhysicalPosition(recordNo);
 
-  const int64_t dataPosition = CheckedPosition(lists_[0][static_cast<size_t>(x)].dataPosition);
+  const int64_t dataPosition =
+      CheckedPosition(lists_[0][static_cast<size_t>(physical)].dataPosition);
   std::vector<uint8_t> image(static_cast<size_t>(recordSize_));
   fileIO_.ReadRange(dataPosition, image.data(), recordSize_);
-  // An auto-increment value 0 keeps the stored one, in every auto-increment field; the buffer
-  // takes it, so that the unique check and the index moves see the key the record keeps.
-  std::vector<bool> kept(static_cast<size_t>(buffers.Count()), false);
-  for (int f = 0; f < buffers.Count(); ++f) {
-    TFieldBufferItem& item = buffers[f];
-    if (!item.Active() || fieldDefs_[f].typeCode != ftAutoInc || item.Get<int32_t>() != 0) continue;
-    fileIO_.DecodeBuffer(image.data() + fieldOffsets_[static_cast<size_t>(f)], item.Buffer(),
-                         FieldEncrypted(f), item.Size());
-    kept[static_cast<size_t>(f)] = true;
-  }
-  CheckUnique(buffers, x);
+  const std::vector<bool> kept = KeepAutoIncrementValues(buffers, image);
+  CheckUnique(buffers, physical);
 
   TMemoryStream encoded;
   for (int f = 0; f < buffers.Count(); ++f) {
@@ -337,29 +393,7 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
     if (item.IsBlob()) {
       // A stream still waiting to load this very blob holds exactly what the file holds.
       if (item.Blob()->SourcePosition() == dataPosition + offset) continue;
-      EncodeBlob(f, *item.Blob(), encoded);
-      const int64_t h = encoded.Size();
-      const TBlobDescriptor old = DecodeBlobDescriptor(slot);
-      const int64_t oldPosition = old.position;
-      const int64_t oldReserved = old.reservedSize;
-      const int64_t end = fileIO_.FileSize();
-      if (oldReserved < 0 || (oldReserved > 0 && (oldPosition < kFirstAreaOffset ||
-                                                  oldPosition + oldReserved > end))) {
-        Damaged();
-      }
-      int64_t position = oldPosition;
-      int64_t reserved = oldReserved;
-      if (oldReserved < h) {
-        // Grows in place only when its area ends the file; otherwise it moves to the end.
-        if (oldReserved == 0 || oldPosition + oldReserved != end) position = end;
-        reserved = ReservedBlobSize(h);
-        CheckRoom(position + reserved);
-      }
-      WriteBlob(f, *item.Blob(), encoded, position,
-                position + std::min(ReservedBlobSize(h), reserved));
-      EncodeBlobDescriptor(
-          {static_cast<int32_t>(position), static_cast<int32_t>(h), static_cast<int32_t>(reserved)},
-          slot);
+      PlaceModifiedBlob(f, *item.Blob(), slot, encoded);
     } else if (fieldDefs_[f].typeCode == ftAutoInc) {
       if (kept[static_cast<size_t>(f)]) continue;
       const int32_t value = item.Get<int32_t>();
@@ -373,72 +407,126 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
     }
   }
   fileIO_.WriteRange(dataPosition, image.data(), recordSize_);
+  MoveInIndexes(physical, buffers, notify);
+  change.Finish();
+}
 
+std::vector<bool> TTessTableIO::KeepAutoIncrementValues(TFieldBuffers& buffers,
+                                                        const std::vector<uint8_t>& image) {
+  // An auto-increment value 0 keeps the stored one, in every auto-increment field; the buffer
+  // takes it, so that the unique check and the index moves see the key the record keeps.
+  std::vector<bool> kept(static_cast<size_t>(buffers.Count()), false);
+  for (int f = 0; f < buffers.Count(); ++f) {
+    TFieldBufferItem& item = buffers[f];
+    if (!item.Active() || fieldDefs_[f].typeCode != ftAutoInc || item.Get<int32_t>() != 0) continue;
+    fileIO_.DecodeBuffer(image.data() + fieldOffsets_[static_cast<size_t>(f)], item.Buffer(),
+                         FieldEncrypted(f), item.Size());
+    kept[static_cast<size_t>(f)] = true;
+  }
+  return kept;
+}
+
+void TTessTableIO::PlaceModifiedBlob(int fieldNo, TOptimBlobStream& blob, uint8_t* slot,
+                                     TMemoryStream& encoded) {
+  EncodeBlob(fieldNo, blob, encoded);
+  const int64_t storedSize = encoded.Size();
+  const TBlobDescriptor old = DecodeBlobDescriptor(slot);
+  const int64_t oldPosition = old.position;
+  const int64_t oldReserved = old.reservedSize;
+  const int64_t end = fileIO_.FileSize();
+  if (oldReserved < 0 ||
+      (oldReserved > 0 && (oldPosition < kFirstAreaOffset || oldPosition + oldReserved > end))) {
+    Damaged();
+  }
+  int64_t position = oldPosition;
+  int64_t reserved = oldReserved;
+  if (oldReserved < storedSize) {
+    // Grows in place only when its area ends the file; otherwise it moves to the end.
+    if (oldReserved == 0 || oldPosition + oldReserved != end) position = end;
+    reserved = ReservedBlobSize(storedSize);
+    CheckRoom(position + reserved);
+  }
+  WriteBlob(fieldNo, blob, encoded, position,
+            position + std::min(ReservedBlobSize(storedSize), reserved));
+  EncodeBlobDescriptor({static_cast<int32_t>(position), static_cast<int32_t>(storedSize),
+                        static_cast<int32_t>(reserved)},
+                       slot);
+}
+
+void TTessTableIO::MoveInIndexes(int physicalPosition, const TFieldBuffers& buffers,
+                                 const TModifyNotification& notify) {
+  // Every old position first: a move in one index does not change the positions in another.
   std::vector<int> oldPositions(static_cast<size_t>(indexDefs_.Count()));
-  for (int i = 0; i < indexDefs_.Count(); ++i)
-    oldPositions[static_cast<size_t>(i)] = ToListPosition(0, x, i + 1);
+  for (int i = 0; i < indexDefs_.Count(); ++i) {
+    oldPositions[static_cast<size_t>(i)] = ToListPosition(0, physicalPosition, i + 1);
+  }
   for (int i = 0; i < indexDefs_.Count(); ++i) {
     if (oldPositions[static_cast<size_t>(i)] >= 0) {
       MoveInIndex(i, oldPositions[static_cast<size_t>(i)], buffers, notify);
     }
   }
-  change.Finish(flush);
 }
 
 void TTessTableIO::MoveInIndex(int indexNo, int oldPosition, const TFieldBuffers& buffers,
                                const TModifyNotification& notify) {
   TRecordList& list = lists_[static_cast<size_t>(indexNo) + 1];
-  const int o = oldPosition;
-  const TRecordListItem item = list[static_cast<size_t>(o)];
-  list.erase(list.begin() + o);
-  int j;
+  const TRecordListItem item = list[static_cast<size_t>(oldPosition)];
+  list.erase(list.begin() + oldPosition);
+  int insertAt;  // in the list without the record
   try {
-    j = InsertPosition(buffers, indexNo);
+    insertAt = InsertPosition(buffers, indexNo);
   } catch (...) {
-    list.insert(list.begin() + o, item);
+    list.insert(list.begin() + oldPosition, item);
     throw;
   }
-  list.insert(list.begin() + o, item);
-  const int n = o < j ? j + 1 : j;  // counted with the record still in the list
-  if (n == o) return;
-  if (notify) notify(indexNo, o, n);
+  list.insert(list.begin() + oldPosition, item);
+  // The new position counted with the record still in the list.
+  const int newPosition = oldPosition < insertAt ? insertAt + 1 : insertAt;
+  if (newPosition == oldPosition) return;
+  if (notify) notify(indexNo, oldPosition, newPosition);
 
-  const int32_t r = item.recordNo;
-  const int32_t oldNext = ReadIndexItem(indexNo, r).next;
-  if (o > 0) {
-    WriteIndexItem(indexNo, list[static_cast<size_t>(o) - 1].recordNo, oldNext);
+  // Unlink the record from its old place in the chain, then link it in at the new one.
+  const int32_t recordNo = item.recordNo;
+  const int32_t oldNext = ReadIndexItem(indexNo, recordNo).next;
+  if (oldPosition > 0) {
+    WriteIndexItem(indexNo, list[static_cast<size_t>(oldPosition) - 1].recordNo, oldNext);
   } else {
     SetIndexHead(indexNo, oldNext);
   }
-  if (n > 0) {
-    const int32_t before = list[static_cast<size_t>(n) - 1].recordNo;
-    WriteIndexItem(indexNo, r, ReadIndexItem(indexNo, before).next);
-    WriteIndexItem(indexNo, before, r);
+  if (newPosition > 0) {
+    const int32_t before = list[static_cast<size_t>(newPosition) - 1].recordNo;
+    WriteIndexItem(indexNo, recordNo, ReadIndexItem(indexNo, before).next);
+    WriteIndexItem(indexNo, before, recordNo);
   } else {
-    WriteIndexItem(indexNo, r, IndexHead(indexNo));
-    SetIndexHead(indexNo, r);
+    WriteIndexItem(indexNo, recordNo, IndexHead(indexNo));
+    SetIndexHead(indexNo, recordNo);
   }
-  list.erase(list.begin() + o);
-  list.insert(list.begin() + j, item);
+  list.erase(list.begin() + oldPosition);
+  list.insert(list.begin() + insertAt, item);
 }
+
+// --- Delete -----------------------------------------------------------------------------------
 
 void TTessTableIO::DeleteRecord(int physicalPosition, bool flush) {
   CheckListPosition(GetList(0), physicalPosition);
   const int32_t recordNo = lists_[0][static_cast<size_t>(physicalPosition)].recordNo;
-  TTableChange change(*this);
-  const int x = ResolvePhysicalPosition(recordNo);
+  TTableChange change(*this, flush);
+  const int physical = ResolvePhysicalPosition(recordNo);
+  // One byte: the record leaves every index chain as readers see them (they skip deleted
+  // records), so the chains themselves are not rewritten.
   fileIO_.MarkRecordDeleted(TabItemPosition(recordTabBlocks_, recordNo, kRecordTabItemSize));
   recordTab_[static_cast<size_t>(recordNo)].deleted = 1;
   std::vector<int> positions(static_cast<size_t>(indexDefs_.Count()));
-  for (int i = 0; i < indexDefs_.Count(); ++i)
-    positions[static_cast<size_t>(i)] = ToListPosition(0, x, i + 1);
   for (int i = 0; i < indexDefs_.Count(); ++i) {
-    const int p = positions[static_cast<size_t>(i)];
-    if (p >= 0)
-      lists_[static_cast<size_t>(i) + 1].erase(lists_[static_cast<size_t>(i) + 1].begin() + p);
+    positions[static_cast<size_t>(i)] = ToListPosition(0, physical, i + 1);
   }
-  lists_[0].erase(lists_[0].begin() + x);
-  change.Finish(flush);
+  for (int i = 0; i < indexDefs_.Count(); ++i) {
+    TRecordList& list = lists_[static_cast<size_t>(i) + 1];
+    const int position = positions[static_cast<size_t>(i)];
+    if (position >= 0) list.erase(list.begin() + position);
+  }
+  lists_[0].erase(lists_[0].begin() + physical);
+  change.Finish();
 }
 
 }  // namespace tessdb

@@ -120,8 +120,9 @@ class TTessTableIO {
   // the buffers' key values in a record other than the one at physicalPosition (-1: an insert).
   void CheckUnique(const TFieldBuffers& buffers, int physicalPosition = -1);
 
-  // Record changes. Each takes the lock for its whole duration, writes straight to the file and
-  // keeps the image in step; with flush set it ends with a Flush of the file.
+  // Record changes. Each takes the lock for its whole duration, writes straight to the file under
+  // the rollback journal and keeps the image in step; it happens wholly or not at all. With
+  // flush set the journal and the file are synced, so that the change also survives a power loss.
   // Appends a record with the buffers' values (auto-increment filled in, strings normalised in
   // the buffers).
   void AppendRecord(TFieldBuffers& buffers, bool flush, const TAppendNotification& notify);
@@ -130,6 +131,8 @@ class TTessTableIO {
                     bool flush);
   // Marks the record at physicalPosition deleted and removes it from every list.
   void DeleteRecord(int physicalPosition, bool flush);
+  // Reloads the image from the file (after a rollback of the file) and fires OnReloaded.
+  void ReloadFromFile();
 
  private:
   friend class TTableChange;
@@ -162,8 +165,32 @@ class TTessTableIO {
   void WriteIndexItem(int indexNo, int32_t recordNo, int32_t next);
   void SetIndexHead(int indexNo, int32_t head);
   int32_t IndexHead(int indexNo) const;
+  // Append steps.
+  // Fills in the auto-increment value (0 takes the next) and raises the header's counter.
+  int32_t AssignAutoIncrement(TFieldBuffers& buffers);
+  // Writes record recordNo's tab item (in a new tab block when the last is full), counts the
+  // record in the header and writes the header; returns where the record's data area goes.
+  int64_t AppendRecordTabItem(int32_t recordNo);
+  // Appends a tab block at the end of the file (item 0 = firstItem when given) and links it:
+  // from the last block's next field, or for a first block from the header's slot at headerSlot.
+  int64_t AppendTabBlock(TIntegerAry& blocks, int itemSize, const uint8_t* firstItem,
+                         int headerSlot);
+  // Encodes the fields into the data area at dataPosition; blobs go after it, at the end.
+  void WriteNewRecordData(TFieldBuffers& buffers, int64_t dataPosition, int32_t autoIncValue);
+  void PlaceNewBlob(int fieldNo, TOptimBlobStream& blob, uint8_t* slot, TMemoryStream& encoded);
+  // Puts the record into index indexNo's list and chain (a new index tab block when needed).
   void InsertIntoIndex(int indexNo, const TRecordListItem& item, const TFieldBuffers& buffers,
                        const TAppendNotification& notify);
+  void LinkIntoChain(int indexNo, int32_t recordNo, int position);
+  // Modify steps.
+  std::vector<bool> KeepAutoIncrementValues(TFieldBuffers& buffers,
+                                            const std::vector<uint8_t>& image);
+  // Rewrites a blob in its area, grows it in place when its area ends the file, or moves it to
+  // the end; updates the descriptor in slot.
+  void PlaceModifiedBlob(int fieldNo, TOptimBlobStream& blob, uint8_t* slot,
+                         TMemoryStream& encoded);
+  void MoveInIndexes(int physicalPosition, const TFieldBuffers& buffers,
+                     const TModifyNotification& notify);
   void MoveInIndex(int indexNo, int oldPosition, const TFieldBuffers& buffers,
                    const TModifyNotification& notify);
   void NormaliseStrings(TFieldBuffers& buffers) const;

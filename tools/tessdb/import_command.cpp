@@ -1,12 +1,15 @@
-// `tessdb import FILE TABLE DATA.csv [--password TEXT | --ask-password]`: appends the CSV's rows
-// to the table through the engine's dataset. The first row names the fields (a subset, in any
-// order; the others keep a new record's initial values). Values take the forms of value_text.h.
-// A bad value or a unique violation stops the import naming the line; the rows before it stay.
+// `tessdb import FILE TABLE DATA.csv [--password TEXT | --ask-password] [--keep-partial]`: appends
+// the CSV's rows to the table through the engine's dataset. The first row names the fields (a
+// subset, in any order; the others keep a new record's initial values). Values take the forms of
+// value_text.h. A bad value or a unique violation stops the import naming the line. The import is
+// one transaction: a failure leaves the file exactly as before (and the message says so); with
+// --keep-partial every row is its own change and the rows before the failing one stay.
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "tessdb/access/database.h"
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/latin1.h"
 #include "tools/tessdb/table_access.h"
@@ -20,6 +23,7 @@ struct ImportOptions {
   std::string table;
   std::string csv;
   PasswordOptions password;
+  bool keepPartial = false;
 };
 
 struct CsvRow {
@@ -107,6 +111,9 @@ void RunImport(const ImportOptions& options) {
   for (const std::string& name : rows[0].values) {
     fields.push_back(&table.FieldByName(Utf8ToLatin1(name, "The header")));
   }
+  tessdb::TTessDatabase& database = *table.Database();
+  const bool allOrNothing = !options.keepPartial;
+  if (allOrNothing) database.StartTransaction();
   int imported = 0;
   for (size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];
@@ -128,11 +135,16 @@ void RunImport(const ImportOptions& options) {
       } catch (...) {
         // The line's own error is the one to report.
       }
-      throw ToolError("line " + std::to_string(row.line) + ": " + error.what() + " (" +
-                      std::to_string(imported) + (imported == 1 ? " record" : " records") +
-                      " imported)");
+      const std::string where = "line " + std::to_string(row.line) + ": " + error.what();
+      if (allOrNothing) {
+        database.Rollback();
+        throw ToolError(where + " (no record imported, the file is unchanged)");
+      }
+      throw ToolError(where + " (" + std::to_string(imported) +
+                      (imported == 1 ? " record" : " records") + " imported)");
     }
   }
+  if (allOrNothing) database.Commit();
   table.Close();
   std::cout << "Imported " << imported << (imported == 1 ? " record" : " records") << " into "
             << options.table << '\n';
@@ -148,6 +160,8 @@ void AddImportCommand(CLI::App& app) {
   command->add_option("TABLE", options->table, "Table name")->required();
   command->add_option("DATA", options->csv, "CSV file")->required();
   AddPasswordOptions(*command, options->password);
+  command->add_flag("--keep-partial", options->keepPartial,
+                    "On a failing row keep the rows before it (each row is its own change)");
   command->callback([options] { RunImport(*options); });
 }
 

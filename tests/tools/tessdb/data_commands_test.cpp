@@ -2,6 +2,7 @@
 // over every value form, import failures, passwords, filters and index orders, and find.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -72,9 +73,12 @@ class DataCommands : public ::testing::Test {
     ASSERT_EQ(create.status, 0) << create.err;
   }
 
-  ToolRun Import(const std::string& csv, const std::string& password = "pw") {
-    return Tool(dir_,
-                {"import", db_, "phones", dir_.Write("data.csv", csv), "--password", password});
+  ToolRun Import(const std::string& csv, const std::string& password = "pw",
+                 bool keepPartial = false) {
+    std::vector<std::string> args = {"import",     db_,     "phones", dir_.Write("data.csv", csv),
+                                     "--password", password};
+    if (keepPartial) args.push_back("--keep-partial");
+    return Tool(dir_, args);
   }
 
   TempDir dir_;
@@ -111,6 +115,18 @@ TEST_F(DataCommands, CreateImportDumpRoundTrip) {
   EXPECT_EQ(first.rfind("Apple       iPhone       320    480", 0), 0u) << first;
 }
 
+TEST_F(DataCommands, ImportIsAllOrNothing) {
+  ASSERT_EQ(Import("vendor,model\nA,1\n").status, 0);
+  const std::string before = tessdb::testing::ReadFile(db_);
+  const ToolRun run = Import("vendor,model\nB,1\nC,1\nA,1\nD,1\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "tessdb: line 4: Invalid unique field value 'A,1' (no record imported, the file is "
+            "unchanged)\n");
+  EXPECT_EQ(tessdb::testing::ReadFile(db_), before);
+  EXPECT_FALSE(std::filesystem::exists(db_ + "-journal"));
+}
+
 TEST_F(DataCommands, ImportStopsAtABadValueOrADuplicateKeepingEarlierRows) {
   struct Case {
     std::string csv;
@@ -130,7 +146,7 @@ TEST_F(DataCommands, ImportStopsAtABadValueOrADuplicateKeepingEarlierRows) {
        "tessdb: line 2: expected 2 values, found 3 (0 records imported)\n"},
   };
   for (const Case& c : cases) {
-    const ToolRun run = Import(c.csv);
+    const ToolRun run = Import(c.csv, "pw", /*keepPartial=*/true);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.error);
   }

@@ -1,0 +1,262 @@
+#include "tessdb/storage/journal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/file_system.h"
+#include "tessdb/core/bits.h"
+#include "tessdb/core/exceptions.h"
+#include "tessdb/processing/crc32.h"
+#include "tessdb/storage/file_stream.h"
+#include "tessdb/storage/write_faults.h"
+
+namespace tessdb {
+namespace {
+
+void PutInt64(uint8_t* bytes, int64_t value) {
+  const auto v = static_cast<uint64_t>(value);
+  StoreLittleEndian(bytes, static_cast<uint32_t>(v));
+  StoreLittleEndian(bytes + 4, static_cast<uint32_t>(v >> 32));
+}
+
+int64_t GetInt64(const uint8_t* bytes) {
+  return static_cast<int64_t>(uint64_t{LoadLittleEndian(bytes)} |
+                              uint64_t{LoadLittleEndian(bytes + 4)} << 32);
+}
+
+void Sync(TStream& stream) {
+  if (auto* file = dynamic_cast<TTessDBFileStream*>(&stream)) file->Flush();
+}
+
+// Reads exactly length bytes at position, or returns false.
+bool ReadAt(TStream& stream, int64_t position, void* buffer, int64_t length) {
+  stream.SetPosition(position);
+  return stream.Read(buffer, length) == length;
+}
+
+}  // namespace
+
+void TRollbackJournal::Begin(int64_t fileSize, bool sync) {
+  active_ = true;
+  sync_ = sync;
+  originalSize_ = fileSize;
+  saved_.clear();
+  marks_.clear();
+  stream_.reset();
+  end_ = 0;
+}
+
+void TRollbackJournal::Mark(int64_t fileSize) {
+  marks_.push_back({fileSize, {}, {}});
+}
+
+void TRollbackJournal::Release() {
+  if (marks_.empty()) return;
+  TMark inner = std::move(marks_.back());
+  marks_.pop_back();
+  if (marks_.empty()) return;
+  // An area the enclosing savepoint has not saved was not overwritten between its mark and the
+  // inner one: the inner bytes are the enclosing savepoint's too.
+  TMark& outer = marks_.back();
+  for (auto& [position, bytes] : inner.records) {
+    const int64_t end =
+        std::min<int64_t>(position + static_cast<int64_t>(bytes.size()), outer.fileSize);
+    if (position >= end || Covered(outer.saved, position, end)) continue;
+    bytes.resize(static_cast<size_t>(end - position));
+    outer.saved.push_back({position, end});
+    outer.records.push_back({position, std::move(bytes)});
+  }
+}
+
+bool TRollbackJournal::RollbackToMark(TStream& database) {
+  if (marks_.empty()) {
+    const bool written = Written();
+    Rollback(database);
+    return written;
+  }
+  const TMark mark = std::move(marks_.back());
+  marks_.pop_back();
+  const bool written = !mark.records.empty() || database.Size() > mark.fileSize;
+  WriteBack(mark.records, mark.fileSize, database);
+  if (sync_ && written) Sync(database);
+  return written;
+}
+
+bool TRollbackJournal::Covered(const std::vector<std::pair<int64_t, int64_t>>& saved,
+                               int64_t position, int64_t end) {
+  for (const auto& [from, to] : saved) {
+    if (from <= position && end <= to) return true;
+  }
+  return false;
+}
+
+void TRollbackJournal::BeforeOverwrite(int64_t position, int64_t length, const TReader& read) {
+  if (!active_) return;
+  // The bytes from before the whole change, in the journal file.
+  const int64_t end = std::min(position + length, originalSize_);
+  if (position < end && !Covered(saved_, position, end)) {
+    std::vector<uint8_t> old(static_cast<size_t>(end - position));
+    read(position, old.data(), end - position);
+    Save(position, old.data(), end - position);
+  }
+  // The bytes at the innermost savepoint, in memory.
+  if (marks_.empty()) return;
+  TMark& mark = marks_.back();
+  const int64_t markEnd = std::min(position + length, mark.fileSize);
+  if (position < markEnd && !Covered(mark.saved, position, markEnd)) {
+    std::string old(static_cast<size_t>(markEnd - position), '\0');
+    read(position, reinterpret_cast<uint8_t*>(old.data()), markEnd - position);
+    mark.saved.push_back({position, markEnd});
+    mark.records.push_back({position, std::move(old)});
+  }
+}
+
+void TRollbackJournal::Create() {
+  uint8_t header[kHeaderSize] = {};
+  std::memcpy(header, kMagic, sizeof kMagic);
+  PutInt64(header + kMagicSize, originalSize_);
+  StoreLittleEndian(header + 24, Crc32(header, 24));
+  if (path_.empty()) {
+    stream_ = std::make_unique<TMemoryStream>();
+  } else {
+    GuardedChange();
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);  // a stale journal of a committed change
+    try {
+      platform::File::CreateNew(path_);
+    } catch (const platform::FileError& error) {
+      throw EStreamError("Cannot create file \"" + path_ + "\". " + error.what());
+    }
+    stream_ = std::make_unique<TTessDBFileStream>(path_, /*readOnly=*/false, /*exclusive=*/false);
+  }
+  GuardedWrite(*stream_, 0, header, kHeaderSize);
+  end_ = kHeaderSize;
+}
+
+void TRollbackJournal::Save(int64_t position, const uint8_t* bytes, int64_t length) {
+  if (length <= 0) return;
+  if (!stream_) Create();
+  std::vector<uint8_t> record(static_cast<size_t>(kRecordHeadSize + length + 4));
+  PutInt64(record.data(), position);
+  StoreLittleEndian(record.data() + 8, static_cast<uint32_t>(length));
+  std::memcpy(record.data() + kRecordHeadSize, bytes, static_cast<size_t>(length));
+  StoreLittleEndian(record.data() + kRecordHeadSize + length,
+                    Crc32(record.data(), static_cast<size_t>(kRecordHeadSize + length)));
+  GuardedWrite(*stream_, end_, record.data(), static_cast<int64_t>(record.size()));
+  end_ += static_cast<int64_t>(record.size());
+  if (sync_) Sync(*stream_);
+  saved_.push_back({position, position + length});
+}
+
+void TRollbackJournal::Commit() {
+  const bool written = Written();
+  stream_.reset();
+  active_ = false;
+  saved_.clear();
+  marks_.clear();
+  if (written) Delete();
+}
+
+void TRollbackJournal::Rollback(TStream& database) {
+  active_ = false;
+  saved_.clear();
+  marks_.clear();
+  if (!stream_) return;
+  int64_t originalSize = -1;
+  const auto records = ReadRecords(*stream_, originalSize);
+  stream_.reset();
+  if (originalSize >= 0) {
+    WriteBack(records, originalSize, database);
+    if (sync_) Sync(database);
+  }
+  Delete();
+}
+
+void TRollbackJournal::Delete() {
+  if (!path_.empty()) Remove(path_);
+}
+
+void TRollbackJournal::Remove(const std::string& path) {
+  GuardedChange();
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+bool TRollbackJournal::Exists(const std::string& databaseFile) {
+  return platform::FileExists(PathOf(databaseFile));
+}
+
+void TRollbackJournal::RollBackHot(const std::string& databaseFile, TStream& database) {
+  const std::string path = PathOf(databaseFile);
+  {
+    TTessDBFileStream journal(path, /*readOnly=*/true, /*exclusive=*/false);
+    RollBackFrom(journal, database);
+  }
+  Remove(path);
+}
+
+void TRollbackJournal::RollBackFrom(TStream& journal, TStream& database) {
+  int64_t originalSize = -1;
+  const auto records = ReadRecords(journal, originalSize);
+  if (originalSize < 0) return;
+  WriteBack(records, originalSize, database);
+  Sync(database);
+}
+
+std::vector<std::pair<int64_t, std::string>> TRollbackJournal::ReadRecords(TStream& journal,
+                                                                           int64_t& originalSize,
+                                                                           int64_t from) {
+  std::vector<std::pair<int64_t, std::string>> records;
+  originalSize = -1;
+  const int64_t size = journal.Size();
+  uint8_t header[kHeaderSize];
+  if (!ReadAt(journal, 0, header, kHeaderSize) || std::memcmp(header, kMagic, sizeof kMagic) != 0 ||
+      LoadLittleEndian(header + 24) != Crc32(header, 24)) {
+    return records;  // the header itself was being written: the file was never touched
+  }
+  originalSize = GetInt64(header + kMagicSize);
+  if (originalSize < 0) {
+    originalSize = -1;
+    return records;
+  }
+  int64_t at = std::max<int64_t>(from, kHeaderSize);
+  while (size - at >= kRecordHeadSize + 4) {
+    uint8_t head[kRecordHeadSize];
+    if (!ReadAt(journal, at, head, kRecordHeadSize)) break;
+    const int64_t position = GetInt64(head);
+    const auto length = static_cast<int64_t>(LoadLittleEndian(head + 8));
+    if (position < 0 || length > size - at - kRecordHeadSize - 4) break;
+    std::string record(static_cast<size_t>(kRecordHeadSize + length + 4), '\0');
+    if (!ReadAt(journal, at, record.data(), static_cast<int64_t>(record.size()))) break;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+    if (LoadLittleEndian(bytes + kRecordHeadSize + length) !=
+        Crc32(bytes, static_cast<size_t>(kRecordHeadSize + length))) {
+      break;
+    }
+    // Only areas below the old end are ever saved: anything else is no record of ours.
+    if (length > originalSize || position > originalSize - length) break;
+    records.push_back({position, record.substr(kRecordHeadSize, static_cast<size_t>(length))});
+    at += static_cast<int64_t>(record.size());
+  }
+  return records;
+}
+
+void TRollbackJournal::WriteBack(const std::vector<std::pair<int64_t, std::string>>& records,
+                                 int64_t originalSize, TStream& database) {
+  // Last record first: an area saved twice gets the bytes it had before the change. The file
+  // only grew during the change, so a saved area past its end is not ours to write: a rollback
+  // never makes the file longer.
+  const int64_t size = database.Size();
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    const auto length = static_cast<int64_t>(it->second.size());
+    if (it->first > size - length) continue;
+    GuardedWrite(database, it->first, it->second.data(), length);
+  }
+  if (database.Size() > originalSize) {
+    GuardedChange();
+    database.SetSize(originalSize);
+  }
+}
+
+}  // namespace tessdb

@@ -1,0 +1,136 @@
+// Transactions of TTessDatabase: commit keeps every change, rollback none (the file byte for byte
+// as before, the open table's view refreshed), a failing change inside a transaction is undone
+// alone, misuse is refused, and another process sees all of a transaction or nothing of it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tessdb/access/database.h"
+#include "tessdb/storage/file_io.h"
+#include "tessdb/storage/table_io.h"
+#include "tests/tessdb/access/catalog_test.h"
+
+namespace tessdb {
+namespace {
+
+using testing::MessageOf;
+using testing::ReadFile;
+
+class TransactionTest : public testing::CatalogTest {
+ protected:
+  void SetUp() override {
+    CatalogTest::SetUp();
+    Open(models_, "cellphoneconfig", "");
+  }
+  TTessDatabase& Database() { return *models_.Database(); }
+
+  // The number of models a separate process finds, or -1 when it cannot take the file's lock
+  // (another process holds it) within a few tries.
+  int CountInAnotherProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int code = 100;
+      try {
+        TTessDBFileIO fileIO;
+        fileIO.Open(path_, mtDisk, true, false);
+        TTessTableIO table(fileIO, "cellphoneconfig");
+        table.SetLockParameters(2, 10);
+        table.Open();
+        code = static_cast<int>(table.GetList(0).size());
+      } catch (const EDatabaseError&) {
+        code = 99;
+      } catch (...) {
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+    return code == 99 ? -1 : code;
+  }
+
+  TTessTable models_;
+};
+
+TEST_F(TransactionTest, RollbackLeavesTheFileAsBeforeAndCommitKeepsEveryChange) {
+  const std::string before = ReadFile(path_);
+  Database().StartTransaction();
+  EXPECT_TRUE(Database().InTransaction());
+  models_.AppendRecord({"Nokia", "6310", "84", "48"});
+  models_.AppendRecord({"Siemens", "S45", "101", "64"});
+  models_.First();
+  models_.Delete();
+  EXPECT_EQ(models_.RecordCount(), 9);
+  Database().Rollback();
+  EXPECT_FALSE(Database().InTransaction());
+  EXPECT_EQ(ReadFile(path_), before);
+  EXPECT_EQ(models_.RecordCount(), 8);
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+
+  Database().StartTransaction();
+  models_.AppendRecord({"Nokia", "6310", "84", "48"});
+  models_.AppendRecord({"Siemens", "S45", "101", "64"});
+  Database().Commit();
+  EXPECT_EQ(models_.RecordCount(), 10);
+  EXPECT_EQ(CountInAnotherProcess(), 10);
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+}
+
+TEST_F(TransactionTest, AFailingChangeIsUndoneAloneAndTheTransactionGoesOn) {
+  Database().StartTransaction();
+  models_.AppendRecord({"Nokia", "6310", "84", "48"});
+  // "typeindex" is primary: a second 6310 is refused.
+  EXPECT_NE(MessageOf([&] { models_.AppendRecord({"Alcatel", "6310", "1", "1"}); }), "<none>");
+  models_.AppendRecord({"Siemens", "S45", "101", "64"});
+  Database().Commit();
+  EXPECT_EQ(CountInAnotherProcess(), 10);
+}
+
+TEST_F(TransactionTest, AnotherProcessSeesAllOfATransactionOrNothing) {
+  Database().StartTransaction();
+  models_.AppendRecord({"Nokia", "6310", "84", "48"});
+  EXPECT_EQ(CountInAnotherProcess(), -1);  // the lock is held for the whole transaction
+  models_.AppendRecord({"Siemens", "S45", "101", "64"});
+  Database().Commit();
+  EXPECT_EQ(CountInAnotherProcess(), 10);
+  Database().StartTransaction();
+  models_.AppendRecord({"Sagem", "MC 939", "128", "160"});
+  Database().Rollback();
+  EXPECT_EQ(CountInAnotherProcess(), 10);
+}
+
+TEST_F(TransactionTest, SynchronousWritesReachTheFileObjectAndChangesStillCommit) {
+  Database().SetSynchronous(true);
+  EXPECT_TRUE(Database().FileIO()->Synchronous());
+  models_.AppendRecord({"Nokia", "6310", "84", "48"});
+  EXPECT_EQ(CountInAnotherProcess(), 9);
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+}
+
+TEST_F(TransactionTest, MisuseIsRefused) {
+  EXPECT_NE(MessageOf([&] { Database().Commit(); }).find("No transaction is active"),
+            std::string::npos);
+  EXPECT_NE(MessageOf([&] { Database().Rollback(); }).find("No transaction is active"),
+            std::string::npos);
+  Database().StartTransaction();
+  EXPECT_NE(MessageOf([&] { Database().StartTransaction(); }).find("already active"),
+            std::string::npos);
+  Database().Rollback();
+  TTessDatabase closed;
+  EXPECT_NE(MessageOf([&] { closed.StartTransaction(); }).find("closed database"),
+            std::string::npos);
+}
+
+TEST_F(TransactionTest, ClosingRollsAnOpenTransactionBack) {
+  const std::string before = ReadFile(path_);
+  Database().StartTransaction();
+  models_.AppendRecord({"Nokia", "6310", "84", "48"});
+  models_.Close();  // the temporary database closes with its last table
+  EXPECT_EQ(ReadFile(path_), before);
+  EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+}
+
+}  // namespace
+}  // namespace tessdb

@@ -1,0 +1,78 @@
+// The rollback journal on its own: what it saves, what a rollback writes back, and that a journal
+// torn or damaged anywhere never writes what it did not save and never makes the file longer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tessdb/core/bits.h"
+#include "tessdb/processing/crc32.h"
+#include "tessdb/storage/journal.h"
+
+namespace tessdb {
+namespace {
+
+struct TJournalled {
+  // A 4096-byte database of 'd's; a change overwrites 64 bytes at 100 with 'x' and appends 100.
+  TJournalled() : database(std::string(4096, 'd')) {
+    journal.Begin(database.Size(), false);
+    journal.BeforeOverwrite(100, 64, [&](int64_t at, uint8_t* bytes, int64_t count) {
+      database.SetPosition(at);
+      database.Read(bytes, count);
+    });
+    database.SetPosition(100);
+    database.WriteBuffer(std::string(64, 'x').data(), 64);
+    database.SetPosition(4096);
+    database.WriteBuffer(std::string(100, 'a').data(), 100);
+  }
+  std::string RolledBack(const std::string& journalBytes) {
+    TMemoryStream stream(journalBytes);
+    TRollbackJournal::RollBackFrom(stream, database);
+    return database.ToString();
+  }
+  TMemoryStream database;
+  TRollbackJournal journal{""};
+};
+
+const std::string kBefore(4096, 'd');
+
+TEST(RollbackJournal, RollingBackRestoresTheOldBytesAndTheOldSize) {
+  TJournalled change;
+  const std::string bytes = change.journal.InMemoryContent();
+  ASSERT_EQ(bytes.size(), size_t{TRollbackJournal::kHeaderSize + 12 + 64 + 4});
+  EXPECT_EQ(change.RolledBack(bytes), kBefore);
+}
+
+TEST(RollbackJournal, ATornOrDamagedRecordIsNotWrittenBack) {
+  const std::string bytes = TJournalled().journal.InMemoryContent();
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    TJournalled change;
+    const std::string state = change.RolledBack(bytes.substr(0, cut));
+    // A torn header: nothing happens; a torn record: only the cut to the old size.
+    const std::string expected =
+        cut < TRollbackJournal::kHeaderSize
+            ? kBefore.substr(0, 100) + std::string(64, 'x') + kBefore.substr(164) +
+                  std::string(100, 'a')
+            : kBefore.substr(0, 100) + std::string(64, 'x') + kBefore.substr(164);
+    EXPECT_EQ(state, expected) << "journal cut at " << cut;
+  }
+  std::string damaged = bytes;
+  damaged.back() ^= 1;  // the record's CRC
+  TJournalled change;
+  EXPECT_EQ(change.RolledBack(damaged).substr(100, 64), std::string(64, 'x'));
+}
+
+TEST(RollbackJournal, ARecordOutsideTheOldFileIsNeverWritten) {
+  std::string bytes = TJournalled().journal.InMemoryContent();
+  // Move the record past the old end and give it a matching CRC: still not ours.
+  const size_t record = TRollbackJournal::kHeaderSize;
+  auto* head = reinterpret_cast<uint8_t*>(bytes.data()) + record;
+  StoreLittleEndian(head, 1u << 20);
+  StoreLittleEndian(head + 12 + 64, Crc32(head, 12 + 64));
+  TJournalled change;
+  const std::string state = change.RolledBack(bytes);
+  EXPECT_EQ(state.size(), kBefore.size());
+  EXPECT_EQ(state.substr(100, 64), std::string(64, 'x'));
+}
+
+}  // namespace
+}  // namespace tessdb
