@@ -192,6 +192,9 @@ void ZlibTable() {
     const int zlibLevel = TCompAlgo_Zlib::ZlibLevel(static_cast<uint8_t>(level));
     TCompAlgo_Zlib algo;
     algo.SetLevel(level);
+    // Connected as a database's managers connect them.
+    algo.OnEncodeProgress = [](int) {};
+    algo.OnDecodeProgress = [](int) {};
     TMemoryStream source(data), encoded, decoded;
 
     const auto* input = reinterpret_cast<const Bytef*>(data.data());
