@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "tessdb/core/bits.h"
 #include "tessdb/processing/cipher.h"
 
 namespace tessdb {
@@ -15,16 +16,31 @@ class TEnc_Blowfish final : public TBlockCipher<TEnc_Blowfish, 8> {
 
   const char* ClassName() const override { return "TEnc_Blowfish"; }
   int KeyScheduleSize() const override { return sizeof(s_) + sizeof(p_); }
-  void EncryptBlock(uint8_t* block) const override;
-  void DecryptBlock(uint8_t* block) const override;
+
+  // For the mode loops (see TBlockCipher): a block is its two big-endian halves.
+  static constexpr int kWords = 2;
+  static constexpr int kLanes = 8;
+  static void LoadWords(const uint8_t* bytes, uint32_t* words) {
+    words[0] = LoadBigEndian(bytes);
+    words[1] = LoadBigEndian(bytes + 4);
+  }
+  static void StoreWords(const uint32_t* words, uint8_t* bytes) {
+    StoreBigEndian(bytes, words[0]);
+    StoreBigEndian(bytes + 4, words[1]);
+  }
+  template <int N>
+  void EncryptWords(uint32_t (*blocks)[kWords]) const;
+  template <int N>
+  void DecryptWords(uint32_t (*blocks)[kWords]) const;
 
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;
   void ClearKey() override;
 
  private:
-  void Encrypt(uint32_t& left, uint32_t& right) const;
-  void Decrypt(uint32_t& left, uint32_t& right) const;
+  uint32_t F(uint32_t x) const {
+    return ((s_[0][x >> 24] + s_[1][(x >> 16) & 0xFF]) ^ s_[2][(x >> 8) & 0xFF]) + s_[3][x & 0xFF];
+  }
 
   uint32_t s_[4][256];
   uint32_t p_[18];

@@ -95,11 +95,20 @@ class TEncrypt {
   bool initialized_ = false;
 };
 
-// The base of each cipher class: the mode loops run over the final class's own EncryptBlock and
-// DecryptBlock, so every block call in them is direct and inlined. The loops are defined in
-// cipher_modes.h; each cipher's source file instantiates its base after its block functions.
+// The base of each cipher class: the mode loops run over the final class's own block functions,
+// so every block call in them is direct and inlined. The loops are defined in cipher_modes.h;
+// each cipher's source file instantiates its base after its block functions.
+//
+// What the final class gives its base (it may keep them private and befriend the base):
+//   kWords = kBlockSize / 4 and kLanes, how many blocks it encrypts at once at its best;
+//   LoadWords(bytes, words) / StoreWords(words, bytes): a block as its 32-bit words;
+//   EncryptWords<N>(uint32_t (*blocks)[kWords]) and DecryptWords<N>: N blocks in place.
 template <class Cipher, int kBlockSize>
 class TBlockCipher : public TEncrypt {
+ public:
+  void EncryptBlock(uint8_t* block) const final;
+  void DecryptBlock(uint8_t* block) const final;
+
  protected:
   explicit TBlockCipher(int maxKeySize) : TEncrypt(kBlockSize, maxKeySize) {}
 

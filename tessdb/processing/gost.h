@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "tessdb/core/bits.h"
 #include "tessdb/processing/cipher.h"
 
 namespace tessdb {
@@ -17,17 +18,28 @@ class TEnc_Gost final : public TBlockCipher<TEnc_Gost, 8> {
 
   const char* ClassName() const override { return "TEnc_Gost"; }
   int KeyScheduleSize() const override { return sizeof(key_); }
-  void EncryptBlock(uint8_t* block) const override;
-  void DecryptBlock(uint8_t* block) const override;
+
+  // For the mode loops (see TBlockCipher): a block is its two little-endian halves.
+  static constexpr int kWords = 2;
+  static constexpr int kLanes = 8;
+  static void LoadWords(const uint8_t* bytes, uint32_t* words) {
+    words[0] = LoadLittleEndian(bytes);
+    words[1] = LoadLittleEndian(bytes + 4);
+  }
+  static void StoreWords(const uint32_t* words, uint8_t* bytes) {
+    StoreLittleEndian(bytes, words[0]);
+    StoreLittleEndian(bytes + 4, words[1]);
+  }
+  template <int N>
+  void EncryptWords(uint32_t (*blocks)[kWords]) const;
+  template <int N>
+  void DecryptWords(uint32_t (*blocks)[kWords]) const;
 
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;
   void ClearKey() override;
 
  private:
-  void Encrypt(uint32_t& n1, uint32_t& n2) const;
-  void Decrypt(uint32_t& n1, uint32_t& n2) const;
-
   uint32_t key_[8];
 };
 

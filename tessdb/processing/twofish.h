@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "tessdb/core/bits.h"
 #include "tessdb/processing/cipher.h"
 
 namespace tessdb {
@@ -16,17 +17,26 @@ class TEnc_Twofish final : public TBlockCipher<TEnc_Twofish, 16> {
 
   const char* ClassName() const override { return "TEnc_Twofish"; }
   int KeyScheduleSize() const override { return sizeof(s_) + sizeof(k_); }
-  void EncryptBlock(uint8_t* block) const override;
-  void DecryptBlock(uint8_t* block) const override;
+
+  // For the mode loops (see TBlockCipher): a block is its four little-endian words.
+  static constexpr int kWords = 4;
+  static constexpr int kLanes = 4;
+  static void LoadWords(const uint8_t* bytes, uint32_t* words) {
+    for (int i = 0; i < kWords; ++i) words[i] = LoadLittleEndian(bytes + 4 * i);
+  }
+  static void StoreWords(const uint32_t* words, uint8_t* bytes) {
+    for (int i = 0; i < kWords; ++i) StoreLittleEndian(bytes + 4 * i, words[i]);
+  }
+  template <int N>
+  void EncryptWords(uint32_t (*blocks)[kWords]) const;
+  template <int N>
+  void DecryptWords(uint32_t (*blocks)[kWords]) const;
 
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;
   void ClearKey() override;
 
  private:
-  void Encrypt(const uint8_t* in, uint8_t* out) const;
-  void Decrypt(const uint8_t* in, uint8_t* out) const;
-
   uint32_t s_[4][256];  // key-dependent S-boxes with the MDS matrix folded in
   uint32_t k_[40];      // whitening and round subkeys
 };
