@@ -83,6 +83,6 @@ void TEnc_Blowfish::ClearKey() {
   std::memset(s_, 0, sizeof s_);
 }
 
-template class TBlockCipher<TEnc_Blowfish, 8>;
+template class TBlockCipher<TEnc_Blowfish, 8, TWordOrder::BigEndian>;
 
 }  // namespace tessdb

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
-#include "tessdb/core/bits.h"
 #include "tessdb/processing/cipher.h"
 
 namespace tessdb {
 
-class TEnc_Blowfish final : public TBlockCipher<TEnc_Blowfish, 8> {
+class TEnc_Blowfish final : public TBlockCipher<TEnc_Blowfish, 8, TWordOrder::BigEndian> {
  public:
   TEnc_Blowfish() : TBlockCipher(56) {}
   ~TEnc_Blowfish() override;
@@ -17,17 +16,8 @@ class TEnc_Blowfish final : public TBlockCipher<TEnc_Blowfish, 8> {
   const char* ClassName() const override { return "TEnc_Blowfish"; }
   int KeyScheduleSize() const override { return sizeof(s_) + sizeof(p_); }
 
-  // For the mode loops (see TBlockCipher): a block is its two big-endian halves.
-  static constexpr int kWords = 2;
+  // For the mode loops (see TBlockCipher).
   static constexpr int kLanes = 8;
-  static void LoadWords(const uint8_t* bytes, uint32_t* words) {
-    words[0] = LoadBigEndian(bytes);
-    words[1] = LoadBigEndian(bytes + 4);
-  }
-  static void StoreWords(const uint32_t* words, uint8_t* bytes) {
-    StoreBigEndian(bytes, words[0]);
-    StoreBigEndian(bytes + 4, words[1]);
-  }
   template <int N>
   void EncryptWords(uint32_t (*blocks)[kWords]) const;
   template <int N>

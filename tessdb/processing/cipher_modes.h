@@ -109,6 +109,18 @@ inline size_t ChainDecodeBlocks(const Cipher& cipher, bool chain, uint32_t* feed
   return done;
 }
 
+// Each whole block transformed alone; a tail shorter than a block is left as it is.
+template <bool kEncrypt, class Cipher>
+inline void Ecb(const Cipher& cipher, const uint8_t* source, uint8_t* destination, size_t length) {
+  constexpr size_t B = 4 * Cipher::kWords;
+  const size_t count = length / B;
+  const size_t done = EcbBlocks<Cipher::kLanes, kEncrypt>(cipher, source, destination, count);
+  EcbBlocks<1, kEncrypt>(cipher, source + done * B, destination + done * B, count - done);
+  if (count * B < length && source != destination) {
+    std::memcpy(destination + count * B, source + count * B, length - count * B);
+  }
+}
+
 template <class Cipher>
 void Encode(const Cipher& cipher, int mode, uint8_t* feedbackBytes, uint8_t* scratch,
             const uint8_t* source, uint8_t* destination, size_t length) {
@@ -144,15 +156,9 @@ void Encode(const Cipher& cipher, int mode, uint8_t* feedbackBytes, uint8_t* scr
     case ModeOFB8:
       ByteFeedback<B>(mode, true, feedbackBytes, scratch, source, destination, length, encrypt);
       break;
-    case ModeECB: {
-      const size_t count = whole / B;
-      const size_t done = EcbBlocks<Cipher::kLanes, true>(cipher, source, destination, count);
-      EcbBlocks<1, true>(cipher, source + done * B, destination + done * B, count - done);
-      if (whole < length && source != destination) {
-        std::memcpy(destination + whole, source + whole, length - whole);
-      }
+    case ModeECB:
+      Ecb<true>(cipher, source, destination, length);
       break;
-    }
   }
 }
 
@@ -185,14 +191,9 @@ void Decode(const Cipher& cipher, int mode, uint8_t* feedbackBytes, uint8_t* scr
     case ModeOFB8:
       ByteFeedback<B>(mode, false, feedbackBytes, scratch, source, destination, length, encrypt);
       break;
-    case ModeECB: {
-      const size_t done = EcbBlocks<Cipher::kLanes, false>(cipher, source, destination, count);
-      EcbBlocks<1, false>(cipher, source + done * B, destination + done * B, count - done);
-      if (whole < length && source != destination) {
-        std::memcpy(destination + whole, source + whole, length - whole);
-      }
+    case ModeECB:
+      Ecb<false>(cipher, source, destination, length);
       break;
-    }
   }
 }
 
@@ -200,32 +201,32 @@ void Decode(const Cipher& cipher, int mode, uint8_t* feedbackBytes, uint8_t* scr
 
 namespace tessdb {
 
-template <class Cipher, int kBlockSize>
-void TBlockCipher<Cipher, kBlockSize>::EncryptBlock(uint8_t* block) const {
+template <class Cipher, int kBlockSize, TWordOrder kOrder>
+void TBlockCipher<Cipher, kBlockSize, kOrder>::EncryptBlock(uint8_t* block) const {
   uint32_t words[kBlockSize / 4];
   Cipher::LoadWords(block, words);
   static_cast<const Cipher&>(*this).template EncryptWords<1>(&words);
   Cipher::StoreWords(words, block);
 }
 
-template <class Cipher, int kBlockSize>
-void TBlockCipher<Cipher, kBlockSize>::DecryptBlock(uint8_t* block) const {
+template <class Cipher, int kBlockSize, TWordOrder kOrder>
+void TBlockCipher<Cipher, kBlockSize, kOrder>::DecryptBlock(uint8_t* block) const {
   uint32_t words[kBlockSize / 4];
   Cipher::LoadWords(block, words);
   static_cast<const Cipher&>(*this).template DecryptWords<1>(&words);
   Cipher::StoreWords(words, block);
 }
 
-template <class Cipher, int kBlockSize>
-void TBlockCipher<Cipher, kBlockSize>::EncodeModes(const uint8_t* source, uint8_t* destination,
-                                                   size_t length) {
+template <class Cipher, int kBlockSize, TWordOrder kOrder>
+void TBlockCipher<Cipher, kBlockSize, kOrder>::EncodeModes(const uint8_t* source,
+                                                           uint8_t* destination, size_t length) {
   cipher_modes::Encode(static_cast<const Cipher&>(*this), Mode(), feedback_, scratch_, source,
                        destination, length);
 }
 
-template <class Cipher, int kBlockSize>
-void TBlockCipher<Cipher, kBlockSize>::DecodeModes(const uint8_t* source, uint8_t* destination,
-                                                   size_t length) {
+template <class Cipher, int kBlockSize, TWordOrder kOrder>
+void TBlockCipher<Cipher, kBlockSize, kOrder>::DecodeModes(const uint8_t* source,
+                                                           uint8_t* destination, size_t length) {
   cipher_modes::Decode(static_cast<const Cipher&>(*this), Mode(), feedback_, scratch_, source,
                        destination, length);
 }

@@ -110,6 +110,6 @@ void TEnc_Gost::ClearKey() {
   std::memset(key_, 0, sizeof key_);
 }
 
-template class TBlockCipher<TEnc_Gost, 8>;
+template class TBlockCipher<TEnc_Gost, 8, TWordOrder::LittleEndian>;
 
 }  // namespace tessdb

@@ -6,12 +6,11 @@
 
 #include <cstdint>
 
-#include "tessdb/core/bits.h"
 #include "tessdb/processing/cipher.h"
 
 namespace tessdb {
 
-class TEnc_Gost final : public TBlockCipher<TEnc_Gost, 8> {
+class TEnc_Gost final : public TBlockCipher<TEnc_Gost, 8, TWordOrder::LittleEndian> {
  public:
   TEnc_Gost() : TBlockCipher(32) {}
   ~TEnc_Gost() override;
@@ -19,17 +18,8 @@ class TEnc_Gost final : public TBlockCipher<TEnc_Gost, 8> {
   const char* ClassName() const override { return "TEnc_Gost"; }
   int KeyScheduleSize() const override { return sizeof(key_); }
 
-  // For the mode loops (see TBlockCipher): a block is its two little-endian halves.
-  static constexpr int kWords = 2;
+  // For the mode loops (see TBlockCipher).
   static constexpr int kLanes = 8;
-  static void LoadWords(const uint8_t* bytes, uint32_t* words) {
-    words[0] = LoadLittleEndian(bytes);
-    words[1] = LoadLittleEndian(bytes + 4);
-  }
-  static void StoreWords(const uint32_t* words, uint8_t* bytes) {
-    StoreLittleEndian(bytes, words[0]);
-    StoreLittleEndian(bytes + 4, words[1]);
-  }
   template <int N>
   void EncryptWords(uint32_t (*blocks)[kWords]) const;
   template <int N>

@@ -224,6 +224,6 @@ inline void TEnc_Twofish::DecryptWords(uint32_t (*blocks)[kWords]) const {
 #undef TWOFISH_G0
 #undef TWOFISH_G1
 
-template class TBlockCipher<TEnc_Twofish, 16>;
+template class TBlockCipher<TEnc_Twofish, 16, TWordOrder::LittleEndian>;
 
 }  // namespace tessdb

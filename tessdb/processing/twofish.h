@@ -5,12 +5,11 @@
 
 #include <cstdint>
 
-#include "tessdb/core/bits.h"
 #include "tessdb/processing/cipher.h"
 
 namespace tessdb {
 
-class TEnc_Twofish final : public TBlockCipher<TEnc_Twofish, 16> {
+class TEnc_Twofish final : public TBlockCipher<TEnc_Twofish, 16, TWordOrder::LittleEndian> {
  public:
   TEnc_Twofish() : TBlockCipher(32) {}
   ~TEnc_Twofish() override;
@@ -18,15 +17,8 @@ class TEnc_Twofish final : public TBlockCipher<TEnc_Twofish, 16> {
   const char* ClassName() const override { return "TEnc_Twofish"; }
   int KeyScheduleSize() const override { return sizeof(s_) + sizeof(k_); }
 
-  // For the mode loops (see TBlockCipher): a block is its four little-endian words.
-  static constexpr int kWords = 4;
+  // For the mode loops (see TBlockCipher).
   static constexpr int kLanes = 4;
-  static void LoadWords(const uint8_t* bytes, uint32_t* words) {
-    for (int i = 0; i < kWords; ++i) words[i] = LoadLittleEndian(bytes + 4 * i);
-  }
-  static void StoreWords(const uint32_t* words, uint8_t* bytes) {
-    for (int i = 0; i < kWords; ++i) StoreLittleEndian(bytes + 4 * i, words[i]);
-  }
   template <int N>
   void EncryptWords(uint32_t (*blocks)[kWords]) const;
   template <int N>
