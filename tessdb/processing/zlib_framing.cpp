@@ -83,18 +83,19 @@ class TSourcePieces {
   std::vector<uint8_t> buffer_;
 };
 
-// Where inflated bytes go: straight into a memory stream's block (grown once to the announced
-// length), or through a buffer into any other stream. On every path out the destination holds
-// exactly the bytes produced, at its position, as if each had been written.
+// Where inflated bytes go: straight into a memory stream's block, or through a buffer into any
+// other stream. The block is grown once by `ahead` bytes, and further only as room is asked
+// for. On every path out the destination holds exactly the bytes produced, at its position, as
+// if each had been written.
 class TDestinationSpan {
  public:
-  TDestinationSpan(TStream& destination, const TStream& source, int64_t length)
+  TDestinationSpan(TStream& destination, const TStream& source, int64_t ahead)
       : destination_(destination),
         memory_(&source == &destination ? nullptr : dynamic_cast<TMemoryStream*>(&destination)) {
     if (memory_ != nullptr) {
       start_ = memory_->Position();
       oldSize_ = memory_->Size();
-      if (start_ + length > oldSize_) memory_->SetSize(start_ + length);
+      Reserve(ahead);
     } else {
       buffer_.resize(static_cast<size_t>(kSliceSize));
     }
@@ -108,8 +109,9 @@ class TDestinationSpan {
 
   // Where the next bytes go, and how many of the `count` asked for fit there.
   std::pair<uint8_t*, int64_t> Room(int64_t count) {
-    if (memory_ != nullptr) return {memory_->Memory() + start_ + produced_, count};
-    return {buffer_.data(), std::min(count, kSliceSize)};
+    if (memory_ == nullptr) return {buffer_.data(), std::min(count, kSliceSize)};
+    Reserve(count);
+    return {memory_->Memory() + start_ + produced_, count};
   }
   void Produced(int64_t count) {
     if (memory_ == nullptr) destination_.WriteBuffer(buffer_.data(), count);
@@ -117,6 +119,10 @@ class TDestinationSpan {
   }
 
  private:
+  void Reserve(int64_t count) {
+    if (start_ + produced_ + count > memory_->Size()) memory_->SetSize(start_ + produced_ + count);
+  }
+
   TStream& destination_;
   TMemoryStream* const memory_;
   int64_t start_ = 0, oldSize_ = 0, produced_ = 0;
@@ -234,10 +240,17 @@ void TCompAlgo_Zlib::DecodeStream(TStream& source, TStream& destination, int64_t
 
   const int64_t length = announced;
   TInflater inflater;
-  TDestinationSpan output(destination, source, length);
+  // Deflate data never holds more than 1032 bytes per byte: no more room than the input can fill
+  // is made, so that a damaged length does not make a huge destination.
+  constexpr int64_t kMostExpansion = 1032;
+  const int64_t input = size - 4;
+  const int64_t reachable = input >= length / kMostExpansion
+                                ? length
+                                : std::min(length, input * kMostExpansion + kSliceSize);
+  TDestinationSpan output(destination, source, reachable);
   // Each return from zlib costs it a window copy and slower copies of the matches that reach back
   // across it: progress comes in four steps, of at least 64 KiB each.
-  const int64_t sliceSize = std::max(kSliceSize, length / 4);
+  const int64_t sliceSize = std::max(kSliceSize, reachable / 4);
   int64_t produced = 0;
   bool inputLeft = true;
   while (produced < length) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -226,16 +227,20 @@ TEST(ZlibFraming, AnyStreamsAndPositions) {
   }
 }
 
-// Decoding that fails part way leaves the destination holding exactly what was produced.
+// Decoding that fails part way leaves the destination holding exactly what was produced, also
+// when the damaged length announces far more than the data can hold.
 TEST(ZlibFraming, FailedDecodeLeavesWhatWasProduced) {
   const std::string data = HalfCompressible(200000);
   const std::string zlibData = ZlibCompress(data, 6);
-  TCompAlgo_Zlib algo;
-  TMemoryStream source(Int32Bytes(300000) + zlibData), destination("xy");
-  destination.SetPosition(2);
-  EXPECT_THROW(algo.DecodeStream(source, destination, -1), EStreamError);
-  EXPECT_EQ(destination.ToString(), "xy" + data);
-  EXPECT_EQ(destination.Position(), static_cast<int64_t>(2 + data.size()));
+  for (int32_t announced : {300000, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(announced);
+    TCompAlgo_Zlib algo;
+    TMemoryStream source(Int32Bytes(announced) + zlibData), destination("xy");
+    destination.SetPosition(2);
+    EXPECT_THROW(algo.DecodeStream(source, destination, -1), EStreamError);
+    EXPECT_EQ(destination.ToString(), "xy" + data);
+    EXPECT_EQ(destination.Position(), static_cast<int64_t>(2 + data.size()));
+  }
 }
 
 }  // namespace
