@@ -191,13 +191,14 @@ void TCompAlgo_Zlib::EncodeStream(TStream& source, TStream& destination, int64_t
   if (length > std::numeric_limits<int32_t>::max()) ZlibError();
 
   const int64_t frameStart = destination.Position();
+  int64_t reported = 0;  // the source bytes that progress has been reported for
   // A stored zlib stream is never smaller than its data: that level always takes the plain branch.
   const int zlibLevel = ZlibLevel(level_);
   if (zlibLevel != Z_NO_COMPRESSION) {
     TDeflater deflater(zlibLevel);
     WriteInt32(destination, static_cast<int32_t>(length));
     uint8_t output[kSliceSize];
-    int64_t fed = 0, reported = 0;
+    int64_t fed = 0;
     for (;;) {
       if (deflater->avail_in == 0 && fed < length) {
         const int64_t slice = std::min(kSliceSize, length - fed);
@@ -222,6 +223,7 @@ void TCompAlgo_Zlib::EncodeStream(TStream& source, TStream& destination, int64_t
   }
   WriteInt32(destination, static_cast<int32_t>(-length));
   destination.WriteBuffer(input, length);
+  if (reported < length) EncodeProgress(100);
 }
 
 void TCompAlgo_Zlib::DecodeStream(TStream& source, TStream& destination, int64_t size) {

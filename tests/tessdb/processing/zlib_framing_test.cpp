@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <string>
@@ -209,10 +210,15 @@ TEST(ZlibFraming, AnyStreamsAndPositions) {
 
     TCompAlgo_Zlib algo;
     algo.SetLevel(c.levelByte);
+    std::vector<int> progress;
+    algo.OnEncodeProgress = [&](int percent) { progress.push_back(percent); };
     TPlainStream plainSource(c.data), plainEncoded("head");
     plainEncoded.Seek(0, TSeekOrigin::soEnd);
     algo.EncodeStream(plainSource, plainEncoded, -1);
     EXPECT_EQ(plainEncoded.ToString(), "head" + frame);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);
 
     const std::string after(c.data.size() + 100, '#');
     TMemoryStream memorySource(frame), memoryDecoded("abc" + after);
