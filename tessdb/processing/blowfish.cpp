@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "tessdb/core/bits.h"
 #include "tessdb/processing/blowfish_constants.h"
 #include "tessdb/processing/cipher_modes.h"
 
@@ -12,48 +11,41 @@ TEnc_Blowfish::~TEnc_Blowfish() {
   ClearKey();
 }
 
-inline void TEnc_Blowfish::Encrypt(uint32_t& left, uint32_t& right) const {
-  uint32_t l = left, r = right;
-  const auto f = [this](uint32_t x) {
-    return ((s_[0][x >> 24] + s_[1][(x >> 16) & 0xFF]) ^ s_[2][(x >> 8) & 0xFF]) + s_[3][x & 0xFF];
-  };
-  for (int i = 0; i < 16; i += 2) {
-    l ^= p_[i];
-    r ^= f(l);
-    r ^= p_[i + 1];
-    l ^= f(r);
+// The P-array XOR of each half round is folded into the other half's, (r ^ P) ^ F(l), so that it
+// runs beside the table loads instead of after them. The blocks of a call go round by round
+// side by side.
+template <int N>
+inline void TEnc_Blowfish::EncryptWords(uint32_t (*blocks)[kWords]) const {
+  uint32_t l[N], r[N];
+  for (int j = 0; j < N; ++j) {
+    l[j] = blocks[j][0] ^ p_[0];
+    r[j] = blocks[j][1];
   }
-  left = r ^ p_[17];
-  right = l ^ p_[16];
-}
-
-inline void TEnc_Blowfish::Decrypt(uint32_t& left, uint32_t& right) const {
-  uint32_t l = left, r = right;
-  const auto f = [this](uint32_t x) {
-    return ((s_[0][x >> 24] + s_[1][(x >> 16) & 0xFF]) ^ s_[2][(x >> 8) & 0xFF]) + s_[3][x & 0xFF];
-  };
-  for (int i = 17; i > 1; i -= 2) {
-    l ^= p_[i];
-    r ^= f(l);
-    r ^= p_[i - 1];
-    l ^= f(r);
+  for (int i = 1; i < 17; i += 2) {
+    for (int j = 0; j < N; ++j) r[j] = (r[j] ^ p_[i]) ^ F(l[j]);
+    for (int j = 0; j < N; ++j) l[j] = (l[j] ^ p_[i + 1]) ^ F(r[j]);
   }
-  left = r ^ p_[0];
-  right = l ^ p_[1];
+  for (int j = 0; j < N; ++j) {
+    blocks[j][0] = r[j] ^ p_[17];
+    blocks[j][1] = l[j];
+  }
 }
 
-void TEnc_Blowfish::EncryptBlock(uint8_t* block) const {
-  uint32_t l = LoadBigEndian(block), r = LoadBigEndian(block + 4);
-  Encrypt(l, r);
-  StoreBigEndian(block, l);
-  StoreBigEndian(block + 4, r);
-}
-
-void TEnc_Blowfish::DecryptBlock(uint8_t* block) const {
-  uint32_t l = LoadBigEndian(block), r = LoadBigEndian(block + 4);
-  Decrypt(l, r);
-  StoreBigEndian(block, l);
-  StoreBigEndian(block + 4, r);
+template <int N>
+inline void TEnc_Blowfish::DecryptWords(uint32_t (*blocks)[kWords]) const {
+  uint32_t l[N], r[N];
+  for (int j = 0; j < N; ++j) {
+    l[j] = blocks[j][0] ^ p_[17];
+    r[j] = blocks[j][1];
+  }
+  for (int i = 16; i > 0; i -= 2) {
+    for (int j = 0; j < N; ++j) r[j] = (r[j] ^ p_[i]) ^ F(l[j]);
+    for (int j = 0; j < N; ++j) l[j] = (l[j] ^ p_[i - 1]) ^ F(r[j]);
+  }
+  for (int j = 0; j < N; ++j) {
+    blocks[j][0] = r[j] ^ p_[0];
+    blocks[j][1] = l[j];
+  }
 }
 
 void TEnc_Blowfish::SetupKey(const uint8_t* key, size_t length) {
@@ -71,17 +63,17 @@ void TEnc_Blowfish::SetupKey(const uint8_t* key, size_t length) {
       word ^= data;
     }
   }
-  uint32_t l = 0, r = 0;
+  uint32_t block[1][kWords] = {};
   for (int i = 0; i < 18; i += 2) {
-    Encrypt(l, r);
-    p_[i] = l;
-    p_[i + 1] = r;
+    EncryptWords<1>(block);
+    p_[i] = block[0][0];
+    p_[i + 1] = block[0][1];
   }
   for (auto& box : s_) {
     for (int i = 0; i < 256; i += 2) {
-      Encrypt(l, r);
-      box[i] = l;
-      box[i + 1] = r;
+      EncryptWords<1>(block);
+      box[i] = block[0][0];
+      box[i + 1] = block[0][1];
     }
   }
 }
@@ -91,6 +83,6 @@ void TEnc_Blowfish::ClearKey() {
   std::memset(s_, 0, sizeof s_);
 }
 
-template class TBlockCipher<TEnc_Blowfish, 8>;
+template class TBlockCipher<TEnc_Blowfish, 8, TWordOrder::BigEndian>;
 
 }  // namespace tessdb

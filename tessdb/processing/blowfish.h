@@ -8,23 +8,29 @@
 
 namespace tessdb {
 
-class TEnc_Blowfish final : public TBlockCipher<TEnc_Blowfish, 8> {
+class TEnc_Blowfish final : public TBlockCipher<TEnc_Blowfish, 8, TWordOrder::BigEndian> {
  public:
   TEnc_Blowfish() : TBlockCipher(56) {}
   ~TEnc_Blowfish() override;
 
   const char* ClassName() const override { return "TEnc_Blowfish"; }
   int KeyScheduleSize() const override { return sizeof(s_) + sizeof(p_); }
-  void EncryptBlock(uint8_t* block) const override;
-  void DecryptBlock(uint8_t* block) const override;
+
+  // For the mode loops (see TBlockCipher).
+  static constexpr int kLanes = 8;
+  template <int N>
+  void EncryptWords(uint32_t (*blocks)[kWords]) const;
+  template <int N>
+  void DecryptWords(uint32_t (*blocks)[kWords]) const;
 
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;
   void ClearKey() override;
 
  private:
-  void Encrypt(uint32_t& left, uint32_t& right) const;
-  void Decrypt(uint32_t& left, uint32_t& right) const;
+  uint32_t F(uint32_t x) const {
+    return ((s_[0][x >> 24] + s_[1][(x >> 16) & 0xFF]) ^ s_[2][(x >> 8) & 0xFF]) + s_[3][x & 0xFF];
+  }
 
   uint32_t s_[4][256];
   uint32_t p_[18];

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tessdb/core/bits.h"
+
 namespace tessdb {
 
 // Mode codes as stored in a database file (one byte, passed to the cipher unchanged).
@@ -95,11 +97,40 @@ class TEncrypt {
   bool initialized_ = false;
 };
 
-// The base of each cipher class: the mode loops run over the final class's own EncryptBlock and
-// DecryptBlock, so every block call in them is direct and inlined. The loops are defined in
-// cipher_modes.h; each cipher's source file instantiates its base after its block functions.
-template <class Cipher, int kBlockSize>
+// How a cipher reads the bytes of a block as 32-bit words.
+enum class TWordOrder { LittleEndian, BigEndian };
+
+// The base of each cipher class: the mode loops run over the final class's own block functions,
+// so every block call in them is direct and inlined. The loops are defined in cipher_modes.h;
+// each cipher's source file instantiates its base after its block functions.
+//
+// What the final class gives the mode loops: kLanes, how many blocks it encrypts at once at its
+// best, and EncryptWords<N>(uint32_t (*blocks)[kWords]) and DecryptWords<N>, N blocks in place.
+template <class Cipher, int kBlockSize, TWordOrder kOrder>
 class TBlockCipher : public TEncrypt {
+ public:
+  static constexpr int kWords = kBlockSize / 4;
+
+  void EncryptBlock(uint8_t* block) const final;
+  void DecryptBlock(uint8_t* block) const final;
+
+  // A block as its words, in the cipher's word order.
+  static void LoadWords(const uint8_t* bytes, uint32_t* words) {
+    for (int i = 0; i < kWords; ++i) {
+      words[i] = kOrder == TWordOrder::BigEndian ? LoadBigEndian(bytes + 4 * i)
+                                                 : LoadLittleEndian(bytes + 4 * i);
+    }
+  }
+  static void StoreWords(const uint32_t* words, uint8_t* bytes) {
+    for (int i = 0; i < kWords; ++i) {
+      if (kOrder == TWordOrder::BigEndian) {
+        StoreBigEndian(bytes + 4 * i, words[i]);
+      } else {
+        StoreLittleEndian(bytes + 4 * i, words[i]);
+      }
+    }
+  }
+
  protected:
   explicit TBlockCipher(int maxKeySize) : TEncrypt(kBlockSize, maxKeySize) {}
 

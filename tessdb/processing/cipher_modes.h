@@ -2,7 +2,13 @@
 // block functions so that the block function is inlined into the loop (no virtual call per
 // block or byte). Internal to the cipher implementations.
 //
-// Each loop reads a block into a local copy before it writes the output, so source and
+// ModeChain, ModeCBC and ModeECB work on a block as the cipher's 32-bit words (XOR does not care
+// for byte order) and keep the feedback register in locals, so a block goes from the source into
+// registers and back out once. Where blocks do not depend on each other (ECB both ways, the
+// decoding of ModeChain and ModeCBC) the cipher takes Cipher::kLanes blocks at a time, whose
+// rounds interleave and keep the processor busy while one block waits for its table loads.
+//
+// Each loop reads its blocks into locals before it writes their output, so source and
 // destination may be the same buffer.
 #pragma once
 
@@ -17,6 +23,16 @@ namespace tessdb::cipher_modes {
 template <size_t B>
 inline void Xor(uint8_t* target, const uint8_t* a, const uint8_t* b) {
   for (size_t i = 0; i < B; ++i) target[i] = a[i] ^ b[i];
+}
+
+template <int W>
+inline void XorWords(uint32_t* target, const uint32_t* a, const uint32_t* b) {
+  for (int i = 0; i < W; ++i) target[i] = a[i] ^ b[i];
+}
+
+template <int W>
+inline void CopyWords(uint32_t* target, const uint32_t* source) {
+  for (int i = 0; i < W; ++i) target[i] = source[i];
 }
 
 // The tail of ModeChain and ModeCBC: T = E(F), bytes xor T; ModeChain then sets F = T xor F.
@@ -45,113 +61,174 @@ inline void ByteFeedback(int mode, bool encode, uint8_t* feedback, uint8_t* scra
   }
 }
 
+// ECB over `count` whole blocks, N at a time.
+template <int N, bool kEncrypt, class Cipher>
+inline size_t EcbBlocks(const Cipher& cipher, const uint8_t* source, uint8_t* destination,
+                        size_t count) {
+  constexpr int W = Cipher::kWords;
+  constexpr size_t B = 4 * W;
+  size_t done = 0;
+  for (; done + N <= count; done += N) {
+    uint32_t blocks[N][W];
+    for (int j = 0; j < N; ++j) Cipher::LoadWords(source + (done + j) * B, blocks[j]);
+    if constexpr (kEncrypt) {
+      cipher.template EncryptWords<N>(blocks);
+    } else {
+      cipher.template DecryptWords<N>(blocks);
+    }
+    for (int j = 0; j < N; ++j) Cipher::StoreWords(blocks[j], destination + (done + j) * B);
+  }
+  return done;
+}
+
+// ModeChain or ModeCBC decoding of `count` whole blocks, N at a time: P = D(C) xor F, then
+// F = C xor F (chain) or F = C.
+template <int N, class Cipher>
+inline size_t ChainDecodeBlocks(const Cipher& cipher, bool chain, uint32_t* feedback,
+                                const uint8_t* source, uint8_t* destination, size_t count) {
+  constexpr int W = Cipher::kWords;
+  constexpr size_t B = 4 * W;
+  size_t done = 0;
+  for (; done + N <= count; done += N) {
+    uint32_t cipherText[N][W], blocks[N][W];
+    for (int j = 0; j < N; ++j) {
+      Cipher::LoadWords(source + (done + j) * B, cipherText[j]);
+      CopyWords<W>(blocks[j], cipherText[j]);
+    }
+    cipher.template DecryptWords<N>(blocks);
+    for (int j = 0; j < N; ++j) {
+      XorWords<W>(blocks[j], blocks[j], feedback);
+      Cipher::StoreWords(blocks[j], destination + (done + j) * B);
+      if (chain) {
+        XorWords<W>(feedback, cipherText[j], feedback);
+      } else {
+        CopyWords<W>(feedback, cipherText[j]);
+      }
+    }
+  }
+  return done;
+}
+
 // Each whole block transformed alone; a tail shorter than a block is left as it is.
-template <size_t B, class Transform>
-inline void Ecb(const uint8_t* source, uint8_t* destination, size_t length, Transform transform) {
-  const size_t whole = length - length % B;
-  uint8_t block[B];
-  for (size_t at = 0; at < whole; at += B) {
-    std::memcpy(block, source + at, B);
-    transform(block);
-    std::memcpy(destination + at, block, B);
+template <bool kEncrypt, class Cipher>
+inline void Ecb(const Cipher& cipher, const uint8_t* source, uint8_t* destination, size_t length) {
+  constexpr size_t B = 4 * Cipher::kWords;
+  const size_t count = length / B;
+  const size_t done = EcbBlocks<Cipher::kLanes, kEncrypt>(cipher, source, destination, count);
+  EcbBlocks<1, kEncrypt>(cipher, source + done * B, destination + done * B, count - done);
+  if (count * B < length && source != destination) {
+    std::memcpy(destination + count * B, source + count * B, length - count * B);
   }
-  if (whole < length && source != destination) {
-    std::memcpy(destination + whole, source + whole, length - whole);
-  }
-  std::memset(block, 0, B);
 }
 
-template <size_t B, class Encrypt>
-void Encode(int mode, uint8_t* feedback, uint8_t* scratch, const uint8_t* source,
-            uint8_t* destination, size_t length, Encrypt encrypt) {
+template <class Cipher>
+void Encode(const Cipher& cipher, int mode, uint8_t* feedbackBytes, uint8_t* scratch,
+            const uint8_t* source, uint8_t* destination, size_t length) {
+  constexpr int W = Cipher::kWords;
+  constexpr size_t B = 4 * W;
   const size_t whole = length - length % B;
-  uint8_t block[B];
+  const auto encrypt = [&cipher](uint8_t* block) { cipher.EncryptBlock(block); };
   switch (mode) {
     case ModeChain:
-    case ModeCBC:
+    case ModeCBC: {
+      // Each block needs the one before: one block at a time, the register in locals.
+      uint32_t feedback[W], block[W];
+      Cipher::LoadWords(feedbackBytes, feedback);
       for (size_t at = 0; at < whole; at += B) {
-        Xor<B>(block, source + at, feedback);
-        encrypt(block);
+        Cipher::LoadWords(source + at, block);
+        XorWords<W>(block, block, feedback);
+        cipher.template EncryptWords<1>(&block);
+        Cipher::StoreWords(block, destination + at);
         if (mode == ModeChain) {
-          Xor<B>(feedback, block, feedback);
+          XorWords<W>(feedback, block, feedback);
         } else {
-          std::memcpy(feedback, block, B);
+          CopyWords<W>(feedback, block);
         }
-        std::memcpy(destination + at, block, B);
       }
+      Cipher::StoreWords(feedback, feedbackBytes);
       if (whole < length) {
-        ChainTail<B>(mode, feedback, scratch, source + whole, destination + whole, length - whole,
-                     encrypt);
+        ChainTail<B>(mode, feedbackBytes, scratch, source + whole, destination + whole,
+                     length - whole, encrypt);
       }
       break;
+    }
     case ModeCFB8:
     case ModeOFB8:
-      ByteFeedback<B>(mode, true, feedback, scratch, source, destination, length, encrypt);
+      ByteFeedback<B>(mode, true, feedbackBytes, scratch, source, destination, length, encrypt);
       break;
     case ModeECB:
-      Ecb<B>(source, destination, length, encrypt);
+      Ecb<true>(cipher, source, destination, length);
       break;
   }
-  std::memset(block, 0, B);
 }
 
-template <size_t B, class Encrypt, class Decrypt>
-void Decode(int mode, uint8_t* feedback, uint8_t* scratch, const uint8_t* source,
-            uint8_t* destination, size_t length, Encrypt encrypt, Decrypt decrypt) {
+template <class Cipher>
+void Decode(const Cipher& cipher, int mode, uint8_t* feedbackBytes, uint8_t* scratch,
+            const uint8_t* source, uint8_t* destination, size_t length) {
+  constexpr int W = Cipher::kWords;
+  constexpr size_t B = 4 * W;
   const size_t whole = length - length % B;
-  uint8_t cipherText[B];
-  uint8_t block[B];
+  const size_t count = whole / B;
+  const auto encrypt = [&cipher](uint8_t* block) { cipher.EncryptBlock(block); };
   switch (mode) {
     case ModeChain:
-    case ModeCBC:
-      for (size_t at = 0; at < whole; at += B) {
-        std::memcpy(cipherText, source + at, B);
-        std::memcpy(block, cipherText, B);
-        decrypt(block);
-        Xor<B>(destination + at, block, feedback);
-        if (mode == ModeChain) {
-          Xor<B>(feedback, cipherText, feedback);
-        } else {
-          std::memcpy(feedback, cipherText, B);
-        }
-      }
+    case ModeCBC: {
+      const bool chain = mode == ModeChain;
+      uint32_t feedback[W];
+      Cipher::LoadWords(feedbackBytes, feedback);
+      const size_t done =
+          ChainDecodeBlocks<Cipher::kLanes>(cipher, chain, feedback, source, destination, count);
+      ChainDecodeBlocks<1>(cipher, chain, feedback, source + done * B, destination + done * B,
+                           count - done);
+      Cipher::StoreWords(feedback, feedbackBytes);
       if (whole < length) {
-        ChainTail<B>(mode, feedback, scratch, source + whole, destination + whole, length - whole,
-                     encrypt);
+        ChainTail<B>(mode, feedbackBytes, scratch, source + whole, destination + whole,
+                     length - whole, encrypt);
       }
       break;
+    }
     case ModeCFB8:
     case ModeOFB8:
-      ByteFeedback<B>(mode, false, feedback, scratch, source, destination, length, encrypt);
+      ByteFeedback<B>(mode, false, feedbackBytes, scratch, source, destination, length, encrypt);
       break;
     case ModeECB:
-      Ecb<B>(source, destination, length, decrypt);
+      Ecb<false>(cipher, source, destination, length);
       break;
   }
-  std::memset(block, 0, B);
-  std::memset(cipherText, 0, B);
 }
 
 }  // namespace tessdb::cipher_modes
 
 namespace tessdb {
 
-template <class Cipher, int kBlockSize>
-void TBlockCipher<Cipher, kBlockSize>::EncodeModes(const uint8_t* source, uint8_t* destination,
-                                                   size_t length) {
-  const Cipher& cipher = static_cast<const Cipher&>(*this);
-  cipher_modes::Encode<kBlockSize>(Mode(), feedback_, scratch_, source, destination, length,
-                                   [&cipher](uint8_t* block) { cipher.EncryptBlock(block); });
+template <class Cipher, int kBlockSize, TWordOrder kOrder>
+void TBlockCipher<Cipher, kBlockSize, kOrder>::EncryptBlock(uint8_t* block) const {
+  uint32_t words[kBlockSize / 4];
+  Cipher::LoadWords(block, words);
+  static_cast<const Cipher&>(*this).template EncryptWords<1>(&words);
+  Cipher::StoreWords(words, block);
 }
 
-template <class Cipher, int kBlockSize>
-void TBlockCipher<Cipher, kBlockSize>::DecodeModes(const uint8_t* source, uint8_t* destination,
-                                                   size_t length) {
-  const Cipher& cipher = static_cast<const Cipher&>(*this);
-  cipher_modes::Decode<kBlockSize>(
-      Mode(), feedback_, scratch_, source, destination, length,
-      [&cipher](uint8_t* block) { cipher.EncryptBlock(block); },
-      [&cipher](uint8_t* block) { cipher.DecryptBlock(block); });
+template <class Cipher, int kBlockSize, TWordOrder kOrder>
+void TBlockCipher<Cipher, kBlockSize, kOrder>::DecryptBlock(uint8_t* block) const {
+  uint32_t words[kBlockSize / 4];
+  Cipher::LoadWords(block, words);
+  static_cast<const Cipher&>(*this).template DecryptWords<1>(&words);
+  Cipher::StoreWords(words, block);
+}
+
+template <class Cipher, int kBlockSize, TWordOrder kOrder>
+void TBlockCipher<Cipher, kBlockSize, kOrder>::EncodeModes(const uint8_t* source,
+                                                           uint8_t* destination, size_t length) {
+  cipher_modes::Encode(static_cast<const Cipher&>(*this), Mode(), feedback_, scratch_, source,
+                       destination, length);
+}
+
+template <class Cipher, int kBlockSize, TWordOrder kOrder>
+void TBlockCipher<Cipher, kBlockSize, kOrder>::DecodeModes(const uint8_t* source,
+                                                           uint8_t* destination, size_t length) {
+  cipher_modes::Decode(static_cast<const Cipher&>(*this), Mode(), feedback_, scratch_, source,
+                       destination, length);
 }
 
 }  // namespace tessdb

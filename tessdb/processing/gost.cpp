@@ -39,9 +39,10 @@ struct TRoundTables {
 
 constexpr TRoundTables kRound;
 
+// The four lookups XORed pairwise, a tree of two levels rather than a chain of three.
 inline uint32_t F(uint32_t x) {
-  return kRound.entries[0][x & 0xFF] ^ kRound.entries[1][(x >> 8) & 0xFF] ^
-         kRound.entries[2][(x >> 16) & 0xFF] ^ kRound.entries[3][x >> 24];
+  return (kRound.entries[0][x & 0xFF] ^ kRound.entries[1][(x >> 8) & 0xFF]) ^
+         (kRound.entries[2][(x >> 16) & 0xFF] ^ kRound.entries[3][x >> 24]);
 }
 
 }  // namespace
@@ -50,52 +51,52 @@ TEnc_Gost::~TEnc_Gost() {
   ClearKey();
 }
 
-// Two rounds at a time: n2 takes the first key word, n1 the second; the halves come out
-// swapped, which the caller stores in reverse order.
-inline void TEnc_Gost::Encrypt(uint32_t& n1, uint32_t& n2) const {
-  uint32_t a = n1, b = n2;
+// Two rounds at a time: b takes the first key word, a the second; the halves come out swapped.
+// The blocks of a call go round by round side by side.
+template <int N>
+inline void TEnc_Gost::EncryptWords(uint32_t (*blocks)[kWords]) const {
+  uint32_t a[N], b[N];
+  for (int j = 0; j < N; ++j) {
+    a[j] = blocks[j][0];
+    b[j] = blocks[j][1];
+  }
   for (int pass = 0; pass < 3; ++pass) {
     for (int i = 0; i < 8; i += 2) {
-      b ^= F(a + key_[i]);
-      a ^= F(b + key_[i + 1]);
+      for (int j = 0; j < N; ++j) b[j] ^= F(a[j] + key_[i]);
+      for (int j = 0; j < N; ++j) a[j] ^= F(b[j] + key_[i + 1]);
     }
   }
   for (int i = 7; i > 0; i -= 2) {
-    b ^= F(a + key_[i]);
-    a ^= F(b + key_[i - 1]);
+    for (int j = 0; j < N; ++j) b[j] ^= F(a[j] + key_[i]);
+    for (int j = 0; j < N; ++j) a[j] ^= F(b[j] + key_[i - 1]);
   }
-  n1 = b;
-  n2 = a;
+  for (int j = 0; j < N; ++j) {
+    blocks[j][0] = b[j];
+    blocks[j][1] = a[j];
+  }
 }
 
-inline void TEnc_Gost::Decrypt(uint32_t& n1, uint32_t& n2) const {
-  uint32_t a = n1, b = n2;
+template <int N>
+inline void TEnc_Gost::DecryptWords(uint32_t (*blocks)[kWords]) const {
+  uint32_t a[N], b[N];
+  for (int j = 0; j < N; ++j) {
+    a[j] = blocks[j][0];
+    b[j] = blocks[j][1];
+  }
   for (int i = 0; i < 8; i += 2) {
-    b ^= F(a + key_[i]);
-    a ^= F(b + key_[i + 1]);
+    for (int j = 0; j < N; ++j) b[j] ^= F(a[j] + key_[i]);
+    for (int j = 0; j < N; ++j) a[j] ^= F(b[j] + key_[i + 1]);
   }
   for (int pass = 0; pass < 3; ++pass) {
     for (int i = 7; i > 0; i -= 2) {
-      b ^= F(a + key_[i]);
-      a ^= F(b + key_[i - 1]);
+      for (int j = 0; j < N; ++j) b[j] ^= F(a[j] + key_[i]);
+      for (int j = 0; j < N; ++j) a[j] ^= F(b[j] + key_[i - 1]);
     }
   }
-  n1 = b;
-  n2 = a;
-}
-
-void TEnc_Gost::EncryptBlock(uint8_t* block) const {
-  uint32_t n1 = LoadLittleEndian(block), n2 = LoadLittleEndian(block + 4);
-  Encrypt(n1, n2);
-  StoreLittleEndian(block, n1);
-  StoreLittleEndian(block + 4, n2);
-}
-
-void TEnc_Gost::DecryptBlock(uint8_t* block) const {
-  uint32_t n1 = LoadLittleEndian(block), n2 = LoadLittleEndian(block + 4);
-  Decrypt(n1, n2);
-  StoreLittleEndian(block, n1);
-  StoreLittleEndian(block + 4, n2);
+  for (int j = 0; j < N; ++j) {
+    blocks[j][0] = b[j];
+    blocks[j][1] = a[j];
+  }
 }
 
 void TEnc_Gost::SetupKey(const uint8_t* key, size_t length) {
@@ -109,6 +110,6 @@ void TEnc_Gost::ClearKey() {
   std::memset(key_, 0, sizeof key_);
 }
 
-template class TBlockCipher<TEnc_Gost, 8>;
+template class TBlockCipher<TEnc_Gost, 8, TWordOrder::LittleEndian>;
 
 }  // namespace tessdb

@@ -10,24 +10,26 @@
 
 namespace tessdb {
 
-class TEnc_Gost final : public TBlockCipher<TEnc_Gost, 8> {
+class TEnc_Gost final : public TBlockCipher<TEnc_Gost, 8, TWordOrder::LittleEndian> {
  public:
   TEnc_Gost() : TBlockCipher(32) {}
   ~TEnc_Gost() override;
 
   const char* ClassName() const override { return "TEnc_Gost"; }
   int KeyScheduleSize() const override { return sizeof(key_); }
-  void EncryptBlock(uint8_t* block) const override;
-  void DecryptBlock(uint8_t* block) const override;
+
+  // For the mode loops (see TBlockCipher).
+  static constexpr int kLanes = 8;
+  template <int N>
+  void EncryptWords(uint32_t (*blocks)[kWords]) const;
+  template <int N>
+  void DecryptWords(uint32_t (*blocks)[kWords]) const;
 
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;
   void ClearKey() override;
 
  private:
-  void Encrypt(uint32_t& n1, uint32_t& n2) const;
-  void Decrypt(uint32_t& n1, uint32_t& n2) const;
-
   uint32_t key_[8];
 };
 

@@ -156,62 +156,74 @@ void TEnc_Twofish::ClearKey() {
   std::memset(k_, 0, sizeof k_);
 }
 
+// The four lookups XORed pairwise, a tree of two levels rather than a chain of three.
 #define TWOFISH_G0(x) \
-  (s_[0][Byte(x, 0)] ^ s_[1][Byte(x, 1)] ^ s_[2][Byte(x, 2)] ^ s_[3][Byte(x, 3)])
+  ((s_[0][Byte(x, 0)] ^ s_[1][Byte(x, 1)]) ^ (s_[2][Byte(x, 2)] ^ s_[3][Byte(x, 3)]))
 #define TWOFISH_G1(x) \
-  (s_[0][Byte(x, 3)] ^ s_[1][Byte(x, 0)] ^ s_[2][Byte(x, 1)] ^ s_[3][Byte(x, 2)])
+  ((s_[0][Byte(x, 3)] ^ s_[1][Byte(x, 0)]) ^ (s_[2][Byte(x, 1)] ^ s_[3][Byte(x, 2)]))
 
-inline void TEnc_Twofish::Encrypt(const uint8_t* in, uint8_t* out) const {
-  uint32_t a = LoadLittleEndian(in) ^ k_[0];
-  uint32_t b = LoadLittleEndian(in + 4) ^ k_[1];
-  uint32_t c = LoadLittleEndian(in + 8) ^ k_[2];
-  uint32_t d = LoadLittleEndian(in + 12) ^ k_[3];
-  for (int r = 0; r < 16; r += 2) {
-    uint32_t t0 = TWOFISH_G0(a), t1 = TWOFISH_G1(b);  // G1(b) = g(ROL(b, 8))
-    c = Ror(c ^ (t0 + t1 + k_[2 * r + 8]), 1);
-    d = Rol(d, 1) ^ (t0 + 2 * t1 + k_[2 * r + 9]);
-    t0 = TWOFISH_G0(c);
-    t1 = TWOFISH_G1(d);
-    a = Ror(a ^ (t0 + t1 + k_[2 * r + 10]), 1);
-    b = Rol(b, 1) ^ (t0 + 2 * t1 + k_[2 * r + 11]);
+// The blocks of a call go round by round side by side.
+template <int N>
+inline void TEnc_Twofish::EncryptWords(uint32_t (*blocks)[kWords]) const {
+  uint32_t a[N], b[N], c[N], d[N];
+  for (int j = 0; j < N; ++j) {
+    a[j] = blocks[j][0] ^ k_[0];
+    b[j] = blocks[j][1] ^ k_[1];
+    c[j] = blocks[j][2] ^ k_[2];
+    d[j] = blocks[j][3] ^ k_[3];
   }
-  StoreLittleEndian(out, c ^ k_[4]);
-  StoreLittleEndian(out + 4, d ^ k_[5]);
-  StoreLittleEndian(out + 8, a ^ k_[6]);
-  StoreLittleEndian(out + 12, b ^ k_[7]);
+  for (int r = 0; r < 16; r += 2) {
+    for (int j = 0; j < N; ++j) {
+      const uint32_t t0 = TWOFISH_G0(a[j]), t1 = TWOFISH_G1(b[j]);  // G1(b) = g(ROL(b, 8))
+      c[j] = Ror(c[j] ^ (t0 + t1 + k_[2 * r + 8]), 1);
+      d[j] = Rol(d[j], 1) ^ (t0 + 2 * t1 + k_[2 * r + 9]);
+    }
+    for (int j = 0; j < N; ++j) {
+      const uint32_t t0 = TWOFISH_G0(c[j]), t1 = TWOFISH_G1(d[j]);
+      a[j] = Ror(a[j] ^ (t0 + t1 + k_[2 * r + 10]), 1);
+      b[j] = Rol(b[j], 1) ^ (t0 + 2 * t1 + k_[2 * r + 11]);
+    }
+  }
+  for (int j = 0; j < N; ++j) {
+    blocks[j][0] = c[j] ^ k_[4];
+    blocks[j][1] = d[j] ^ k_[5];
+    blocks[j][2] = a[j] ^ k_[6];
+    blocks[j][3] = b[j] ^ k_[7];
+  }
 }
 
-inline void TEnc_Twofish::Decrypt(const uint8_t* in, uint8_t* out) const {
-  uint32_t c = LoadLittleEndian(in) ^ k_[4];
-  uint32_t d = LoadLittleEndian(in + 4) ^ k_[5];
-  uint32_t a = LoadLittleEndian(in + 8) ^ k_[6];
-  uint32_t b = LoadLittleEndian(in + 12) ^ k_[7];
-  for (int r = 14; r >= 0; r -= 2) {
-    uint32_t t0 = TWOFISH_G0(c), t1 = TWOFISH_G1(d);
-    a = Rol(a, 1) ^ (t0 + t1 + k_[2 * r + 10]);
-    b = Ror(b ^ (t0 + 2 * t1 + k_[2 * r + 11]), 1);
-    t0 = TWOFISH_G0(a);
-    t1 = TWOFISH_G1(b);
-    c = Rol(c, 1) ^ (t0 + t1 + k_[2 * r + 8]);
-    d = Ror(d ^ (t0 + 2 * t1 + k_[2 * r + 9]), 1);
+template <int N>
+inline void TEnc_Twofish::DecryptWords(uint32_t (*blocks)[kWords]) const {
+  uint32_t a[N], b[N], c[N], d[N];
+  for (int j = 0; j < N; ++j) {
+    c[j] = blocks[j][0] ^ k_[4];
+    d[j] = blocks[j][1] ^ k_[5];
+    a[j] = blocks[j][2] ^ k_[6];
+    b[j] = blocks[j][3] ^ k_[7];
   }
-  StoreLittleEndian(out, a ^ k_[0]);
-  StoreLittleEndian(out + 4, b ^ k_[1]);
-  StoreLittleEndian(out + 8, c ^ k_[2]);
-  StoreLittleEndian(out + 12, d ^ k_[3]);
+  for (int r = 14; r >= 0; r -= 2) {
+    for (int j = 0; j < N; ++j) {
+      const uint32_t t0 = TWOFISH_G0(c[j]), t1 = TWOFISH_G1(d[j]);
+      a[j] = Rol(a[j], 1) ^ (t0 + t1 + k_[2 * r + 10]);
+      b[j] = Ror(b[j] ^ (t0 + 2 * t1 + k_[2 * r + 11]), 1);
+    }
+    for (int j = 0; j < N; ++j) {
+      const uint32_t t0 = TWOFISH_G0(a[j]), t1 = TWOFISH_G1(b[j]);
+      c[j] = Rol(c[j], 1) ^ (t0 + t1 + k_[2 * r + 8]);
+      d[j] = Ror(d[j] ^ (t0 + 2 * t1 + k_[2 * r + 9]), 1);
+    }
+  }
+  for (int j = 0; j < N; ++j) {
+    blocks[j][0] = a[j] ^ k_[0];
+    blocks[j][1] = b[j] ^ k_[1];
+    blocks[j][2] = c[j] ^ k_[2];
+    blocks[j][3] = d[j] ^ k_[3];
+  }
 }
 
 #undef TWOFISH_G0
 #undef TWOFISH_G1
 
-void TEnc_Twofish::EncryptBlock(uint8_t* block) const {
-  Encrypt(block, block);
-}
-
-void TEnc_Twofish::DecryptBlock(uint8_t* block) const {
-  Decrypt(block, block);
-}
-
-template class TBlockCipher<TEnc_Twofish, 16>;
+template class TBlockCipher<TEnc_Twofish, 16, TWordOrder::LittleEndian>;
 
 }  // namespace tessdb

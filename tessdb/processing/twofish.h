@@ -9,24 +9,26 @@
 
 namespace tessdb {
 
-class TEnc_Twofish final : public TBlockCipher<TEnc_Twofish, 16> {
+class TEnc_Twofish final : public TBlockCipher<TEnc_Twofish, 16, TWordOrder::LittleEndian> {
  public:
   TEnc_Twofish() : TBlockCipher(32) {}
   ~TEnc_Twofish() override;
 
   const char* ClassName() const override { return "TEnc_Twofish"; }
   int KeyScheduleSize() const override { return sizeof(s_) + sizeof(k_); }
-  void EncryptBlock(uint8_t* block) const override;
-  void DecryptBlock(uint8_t* block) const override;
+
+  // For the mode loops (see TBlockCipher).
+  static constexpr int kLanes = 4;
+  template <int N>
+  void EncryptWords(uint32_t (*blocks)[kWords]) const;
+  template <int N>
+  void DecryptWords(uint32_t (*blocks)[kWords]) const;
 
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;
   void ClearKey() override;
 
  private:
-  void Encrypt(const uint8_t* in, uint8_t* out) const;
-  void Decrypt(const uint8_t* in, uint8_t* out) const;
-
   uint32_t s_[4][256];  // key-dependent S-boxes with the MDS matrix folded in
   uint32_t k_[40];      // whitening and round subkeys
 };

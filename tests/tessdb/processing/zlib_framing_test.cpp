@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +160,93 @@ TEST(ZlibFraming, SizedStreamsAndProgress) {
   EXPECT_EQ(decodeProgress.back(), 100);
   EXPECT_TRUE(std::is_sorted(decodeProgress.begin(), decodeProgress.end()));
   EXPECT_GT(decodeProgress.size(), 2u);
+}
+
+// A stream that is not a memory stream, so that the framing reads and writes it only through
+// Read, Write and Seek.
+class TPlainStream : public TStream {
+ public:
+  explicit TPlainStream(std::string bytes = {}) : memory_(std::move(bytes)) {}
+  int64_t Read(void* buffer, int64_t count) override { return memory_.Read(buffer, count); }
+  int64_t Write(const void* buffer, int64_t count) override { return memory_.Write(buffer, count); }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override { return memory_.Seek(offset, origin); }
+  void SetSize(int64_t size) override { memory_.SetSize(size); }
+  std::string ToString() const { return memory_.ToString(); }
+
+ private:
+  TMemoryStream memory_;
+};
+
+// Letters from a small alphabet: zlib shrinks them to about half, so the zlib data of a few
+// hundred kilobytes spans many of the framing's output pieces.
+std::string HalfCompressible(size_t length) {
+  std::mt19937 random(5);
+  std::string text(length, '\0');
+  for (char& c : text) c = static_cast<char>('a' + random() % 16);
+  return text;
+}
+
+// Either branch, with data longer than the framing's pieces, gives the same frame whether the
+// streams are memory streams or not; the frame goes to the destination's position and decoding
+// writes at the destination's position, leaving the bytes after what it wrote as they were.
+TEST(ZlibFraming, AnyStreamsAndPositions) {
+  const struct {
+    std::string name, data;
+    int levelByte;
+  } cases[] = {
+      {"compressed", HalfCompressible(300000), 2},
+      {"compressed at best", HalfCompressible(150000), 0},
+      {"stored at level 0", HalfCompressible(100000), 4},
+      {"does not shrink", Random(200000), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int zlibLevel = TCompAlgo_Zlib::ZlibLevel(static_cast<uint8_t>(c.levelByte));
+    const std::string compressed = ZlibCompress(c.data, zlibLevel);
+    const std::string frame = compressed.size() < c.data.size()
+                                  ? Int32Bytes(static_cast<int32_t>(c.data.size())) + compressed
+                                  : Int32Bytes(-static_cast<int32_t>(c.data.size())) + c.data;
+    EXPECT_EQ(Encode(c.data, c.levelByte), frame);
+
+    TCompAlgo_Zlib algo;
+    algo.SetLevel(c.levelByte);
+    std::vector<int> progress;
+    algo.OnEncodeProgress = [&](int percent) { progress.push_back(percent); };
+    TPlainStream plainSource(c.data), plainEncoded("head");
+    plainEncoded.Seek(0, TSeekOrigin::soEnd);
+    algo.EncodeStream(plainSource, plainEncoded, -1);
+    EXPECT_EQ(plainEncoded.ToString(), "head" + frame);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);
+
+    const std::string after(c.data.size() + 100, '#');
+    TMemoryStream memorySource(frame), memoryDecoded("abc" + after);
+    memoryDecoded.SetPosition(3);
+    algo.DecodeStream(memorySource, memoryDecoded, -1);
+    EXPECT_EQ(memoryDecoded.Position(), static_cast<int64_t>(3 + c.data.size()));
+    EXPECT_EQ(memoryDecoded.ToString(), "abc" + c.data + after.substr(c.data.size()));
+
+    TPlainStream plainFrame(frame), plainDecoded;
+    algo.DecodeStream(plainFrame, plainDecoded, -1);
+    EXPECT_EQ(plainDecoded.ToString(), c.data);
+  }
+}
+
+// Decoding that fails part way leaves the destination holding exactly what was produced, also
+// when the damaged length announces far more than the data can hold.
+TEST(ZlibFraming, FailedDecodeLeavesWhatWasProduced) {
+  const std::string data = HalfCompressible(200000);
+  const std::string zlibData = ZlibCompress(data, 6);
+  for (int32_t announced : {300000, std::numeric_limits<int32_t>::max()}) {
+    SCOPED_TRACE(announced);
+    TCompAlgo_Zlib algo;
+    TMemoryStream source(Int32Bytes(announced) + zlibData), destination("xy");
+    destination.SetPosition(2);
+    EXPECT_THROW(algo.DecodeStream(source, destination, -1), EStreamError);
+    EXPECT_EQ(destination.ToString(), "xy" + data);
+    EXPECT_EQ(destination.Position(), static_cast<int64_t>(2 + data.size()));
+  }
 }
 
 }  // namespace
