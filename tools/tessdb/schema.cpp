@@ -79,6 +79,10 @@ tessdb::TFieldEntry ParseField(const json& value, const std::string& tableWhere,
     }
     field.declaredSize = static_cast<int32_t>(size->get<int64_t>());
   }
+  if (tessdb::IsStringType(field.typeCode) && field.declaredSize < 1) {
+    throw ToolError(where + ": a " + tessdb::FieldTypeName(field.typeCode) +
+                    " field needs a \"size\" of 1 or more");
+  }
 
   const auto processed = value.find("processed");
   if (processed != value.end() && !processed->is_boolean()) {

@@ -196,6 +196,14 @@ void SetFieldText(TField& field, const std::string& text) {
   switch (field.DataType()) {
     case ftString:
     case ftFixedChar:
+      // The engine would keep only the first Size() characters: a longer text is refused.
+      if (text.size() > static_cast<size_t>(field.Size())) {
+        throw EConvertError("field '" + field.FieldName() + "' holds at most " +
+                            std::to_string(field.Size()) + " characters, the value has " +
+                            std::to_string(text.size()));
+      }
+      field.SetAsString(text);
+      return;
     case ftWideString:
     case ftGuid:
       field.SetAsString(text);

@@ -13,7 +13,8 @@ namespace tessdb_tool {
 // The current record's value of field.
 std::string FieldText(const tessdb::TField& field);
 // Writes text into field (the dataset in insert or edit state); an empty text leaves the field's
-// value as it is. A text that is no value of the field's type raises EConvertError.
+// value as it is. A text that is no value of the field's type, or longer than a text field's size,
+// raises EConvertError.
 void SetFieldText(tessdb::TField& field, const std::string& text);
 // The text as a value the engine's Locate accepts for field (its AsString form).
 std::string LocateText(const tessdb::TField& field, const std::string& text);

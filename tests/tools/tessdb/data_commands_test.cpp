@@ -115,6 +115,12 @@ TEST_F(DataCommands, CreateImportDumpRoundTrip) {
   EXPECT_EQ(first.rfind("Apple       iPhone       320    480", 0), 0u) << first;
 }
 
+TEST_F(DataCommands, TextOfExactlyTheFieldSizeIsStoredWhole) {
+  ASSERT_EQ(Import("vendor,model\nA,12345678901234567890\n").status, 0);
+  const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
+  EXPECT_EQ(JsonLines(dump.out).at(0)["model"], "12345678901234567890");
+}
+
 TEST_F(DataCommands, ImportIsAllOrNothing) {
   ASSERT_EQ(Import("vendor,model\nA,1\n").status, 0);
   const std::string before = tessdb::testing::ReadFile(db_);
@@ -144,6 +150,10 @@ TEST_F(DataCommands, ImportStopsAtABadValueOrADuplicateKeepingEarlierRows) {
       {"vendor,colour\nG,red\n", "tessdb: Field 'colour' not found\n"},
       {"vendor,model\nH,1,2\n",
        "tessdb: line 2: expected 2 values, found 3 (0 records imported)\n"},
+      // 21 characters in a String of 20: refused, never cut.
+      {"vendor,model\nI,123456789012345678901\n",
+       "tessdb: line 2: field 'model' holds at most 20 characters, the value has 21 "
+       "(0 records imported)\n"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Import(c.csv, "pw", /*keepPartial=*/true);

@@ -128,6 +128,10 @@ TEST(TessdbTool, FailuresAreOneLineWithStatusOne) {
       {R"({"tables": [{"name": "T", "fields": []}, {"name": "t", "fields": []}]})",
        "Table 't': a table of that name exists already"},
       {R"({"tables": [{"fields": []}]})", "Table 1: \"name\" text missing"},
+      {R"({"tables": [{"name": "T", "fields": [{"name": "S", "type": "String"}]}]})",
+       "Table 'T', field 'S': a String field needs a \"size\" of 1 or more"},
+      {R"({"tables": [{"name": "T", "fields": [{"name": "S", "type": "FixedChar", "size": 0}]}]})",
+       "Table 'T', field 'S': a FixedChar field needs a \"size\" of 1 or more"},
       {R"({"tables": )", ""},  // not JSON: message checked below
   };
   for (const SchemaCase& c : schemaCases) {
