@@ -25,6 +25,10 @@ struct CreateOptions {
 };
 
 void Create(const CreateOptions& options) {
+  // An empty key would leave the file listed as encrypted yet open to anyone.
+  if (options.password && options.password->empty()) {
+    throw ToolError("The password must not be empty");
+  }
   if (platform::FileExists(options.file)) {
     throw ToolError("File '" + options.file + "' already exists");
   }

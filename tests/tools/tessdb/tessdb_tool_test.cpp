@@ -160,6 +160,9 @@ TEST(TessdbTool, FailuresAreOneLineWithStatusOne) {
   ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", schema, "--password", "p",
                            "--cipher", "Gost", "--mode", "5"}),
                 "--mode: Value 5 not in range 0 to 4");
+  ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", schema, "--password", "",
+                           "--cipher", "Gost"}),
+                "The password must not be empty");
   ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", schema, "--level", "2"}),
                 "--level requires --compress");
   ExpectFailure(Tool(dir, {}), "A subcommand is required");
