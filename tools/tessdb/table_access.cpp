@@ -8,6 +8,7 @@
 
 #include "tessdb/access/login_prompt.h"
 #include "tessdb/core/exceptions.h"
+#include "tessdb/core/same_text.h"
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/latin1.h"
 
@@ -36,6 +37,20 @@ class EchoOff {
   bool active_ = false;
   termios saved_{};
 };
+
+// The engine shows an unknown index name in primary order; the tool names the mistake instead.
+void RequireIndex(tessdb::TTessTable& table, const std::string& tableName,
+                  const std::string& indexName) {
+  std::string names;
+  for (const tessdb::TIndexDef& index : table.IndexDefs()) {
+    if (tessdb::SameText(index.name, indexName)) return;
+    names += (names.empty() ? "" : ", ") + Latin1ToUtf8(index.name);
+  }
+  table.Close();
+  throw ToolError("Table '" + Latin1ToUtf8(tableName) + "' has no index '" +
+                  Latin1ToUtf8(indexName) + "' (" +
+                  (names.empty() ? "it has no indexes" : "its indexes: " + names) + ")");
+}
 
 }  // namespace
 
@@ -97,6 +112,7 @@ void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::st
     throw;
   }
   tessdb::SetLoginPrompt(previous);
+  if (!indexName.empty()) RequireIndex(table, tableName, indexName);
 }
 
 }  // namespace tessdb_tool

@@ -20,7 +20,8 @@ struct PasswordOptions {
 
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options);
 
-// Opens table (database file, table name, index name) with the password options.
+// Opens table (database file, table name, index name) with the password options. A non-empty index
+// name the table does not have is an error listing the table's indexes.
 void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::string& tableName,
                const std::string& indexName, const PasswordOptions& options);
 

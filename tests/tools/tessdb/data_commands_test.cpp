@@ -205,6 +205,11 @@ TEST_F(DataCommands, DumpOrderAndFilter) {
             (std::vector<std::string>{"iPhone"}));
   EXPECT_EQ(column({"--filter", "vendor = 'B*'"}), (std::vector<std::string>{"Curve 8300"}));
   EXPECT_EQ(column({"--filter", "vendor = 'B*'", "--no-partial"}), (std::vector<std::string>{}));
+  const ToolRun noIndex = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--index", "x"});
+  EXPECT_EQ(noIndex.status, 1);
+  EXPECT_EQ(noIndex.out, "");
+  EXPECT_EQ(noIndex.err,
+            "tessdb: Table 'phones' has no index 'x' (its indexes: byname, bywidth)\n");
   const ToolRun bad = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--filter", "x ="});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "tessdb: Field 'x' not found\n");
