@@ -4,6 +4,7 @@
 // value_text.h. A bad value or a unique violation stops the import naming the line. The import is
 // one transaction: a failure leaves the file exactly as before (and the message says so); with
 // --keep-partial every row is its own change and the rows before the failing one stay.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -109,7 +110,11 @@ void RunImport(const ImportOptions& options) {
             options.password);
   std::vector<tessdb::TField*> fields;
   for (const std::string& name : rows[0].values) {
-    fields.push_back(&table.FieldByName(Utf8ToLatin1(name, "The header")));
+    tessdb::TField* field = &table.FieldByName(Utf8ToLatin1(name, "The header"));
+    if (std::find(fields.begin(), fields.end(), field) != fields.end()) {
+      throw ToolError("The header names field '" + name + "' twice");
+    }
+    fields.push_back(field);
   }
   tessdb::TTessDatabase& database = *table.Database();
   const bool allOrNothing = !options.keepPartial;

@@ -79,6 +79,9 @@ tessdb::TFieldEntry ParseField(const json& value, const std::string& tableWhere,
     }
     field.declaredSize = static_cast<int32_t>(size->get<int64_t>());
   }
+  if (!tessdb::IsStringType(field.typeCode) && field.declaredSize != 0) {
+    throw ToolError(where + ": \"size\" applies only to String and FixedChar fields");
+  }
   if (tessdb::IsStringType(field.typeCode) && field.declaredSize < 1) {
     throw ToolError(where + ": a " + tessdb::FieldTypeName(field.typeCode) +
                     " field needs a \"size\" of 1 or more");
@@ -125,6 +128,10 @@ tessdb::TIndexEntry ParseIndex(const json& value, const tessdb::TTableDefinition
                      [&](const tessdb::TFieldEntry& f) { return tessdb::SameText(f.name, name); });
     if (found == table.fields.end())
       throw ToolError(where + ": no field '" + key.get<std::string>() + "'");
+    if (tessdb::IsBlobType(found->typeCode)) {
+      throw ToolError(where + ": field '" + key.get<std::string>() + "' is a " +
+                      tessdb::FieldTypeName(found->typeCode) + " field and cannot be a key");
+    }
     index.keyFields.push_back(static_cast<int32_t>(found - table.fields.begin()));
   }
   index.options = ParseOptions(ArrayOf(value, "options", where, /*required=*/false), where);
@@ -150,11 +157,20 @@ std::vector<tessdb::TTableDefinition> ParseSchema(const std::string& jsonText) {
     tessdb::TTableDefinition table;
     table.name = NameOf(value, where);
     const json& fields = ArrayOf(value, "fields", where, /*required=*/true);
+    if (fields.empty()) throw ToolError(where + ": a table needs at least one field");
     for (size_t f = 0; f < fields.size(); ++f)
       table.fields.push_back(ParseField(fields[f], where, f));
     const json& indexes = ArrayOf(value, "indexes", where, /*required=*/false);
+    bool hasPrimary = false;
     for (size_t i = 0; i < indexes.size(); ++i) {
       table.indexes.push_back(ParseIndex(indexes[i], table, where, i));
+      if (table.indexes.back().options & tessdb::tiPrimary) {
+        if (hasPrimary) {
+          throw ToolError(Where(where + ", index", indexes[i], i) +
+                          ": the table has a primary index already");
+        }
+        hasPrimary = true;
+      }
     }
     tables.push_back(std::move(table));
   }

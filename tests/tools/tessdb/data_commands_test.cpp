@@ -148,6 +148,7 @@ TEST_F(DataCommands, ImportStopsAtABadValueOrADuplicateKeepingEarlierRows) {
       {"vendor,model,touch\nF,1,maybe\n",
        "tessdb: line 2: 'maybe' is not a valid boolean value (0 records imported)\n"},
       {"vendor,colour\nG,red\n", "tessdb: Field 'colour' not found\n"},
+      {"vendor,model,VENDOR\nG,1,H\n", "tessdb: The header names field 'VENDOR' twice\n"},
       {"vendor,model\nH,1,2\n",
        "tessdb: line 2: expected 2 values, found 3 (0 records imported)\n"},
       // 21 characters in a String of 20: refused, never cut.

@@ -35,7 +35,7 @@ const char* kSchema = R"({"tables": [
                {"name": "ByPrice", "fields": ["Price"],
                 "options": ["descending", "case_insensitive"]},
                {"name": "Plain", "fields": ["Gerät"]}]},
-  {"name": "Empty", "fields": []}]})";
+  {"name": "Small", "fields": [{"name": "One", "type": "Boolean"}]}]})";
 
 TEST(TessdbTool, CreateThenInfoJsonRoundTrip) {
   TempDir dir;
@@ -64,7 +64,8 @@ TEST(TessdbTool, CreateThenInfoJsonRoundTrip) {
                    {"name": "ByPrice", "options": ["descending", "case_insensitive"],
                     "fields": ["Price"]},
                    {"name": "Plain", "options": [], "fields": ["Gerät"]}]},
-      {"name": "Empty", "records": 0, "fields": [], "indexes": []}]})");
+      {"name": "Small", "records": 0,
+       "fields": [{"name": "One", "type": 5, "size": 0, "processed": true}], "indexes": []}]})");
   EXPECT_EQ(json::parse(info.out), expected);
   // The name is stored as Latin-1, one byte per character.
   EXPECT_NE(ReadFile(db).find(std::string("Ger\xE4t\0", 6)), std::string::npos);
@@ -125,8 +126,20 @@ TEST(TessdbTool, FailuresAreOneLineWithStatusOne) {
       {R"({"tables": [{"name": "T", "fields": [{"name": "F", "type": "Integer"}],
                        "indexes": [{"name": "I", "fields": ["F"], "options": ["clustered"]}]}]})",
        "Table 'T', index 'I': unknown option clustered"},
-      {R"({"tables": [{"name": "T", "fields": []}, {"name": "t", "fields": []}]})",
+      {R"({"tables": [{"name": "T", "fields": [{"name": "F", "type": "Integer"}]},
+                      {"name": "t", "fields": [{"name": "F", "type": "Integer"}]}]})",
        "Table 't': a table of that name exists already"},
+      {R"({"tables": [{"name": "T", "fields": []}]})",
+       "Table 'T': a table needs at least one field"},
+      {R"({"tables": [{"name": "T", "fields": [{"name": "F", "type": "Integer", "size": 4}]}]})",
+       "Table 'T', field 'F': \"size\" applies only to String and FixedChar fields"},
+      {R"({"tables": [{"name": "T", "fields": [{"name": "M", "type": "Memo"}],
+                       "indexes": [{"name": "I", "fields": ["M"]}]}]})",
+       "Table 'T', index 'I': field 'M' is a Memo field and cannot be a key"},
+      {R"({"tables": [{"name": "T", "fields": [{"name": "F", "type": "Integer"}],
+                       "indexes": [{"name": "A", "fields": ["F"], "options": ["primary"]},
+                                   {"name": "B", "fields": ["F"], "options": ["primary"]}]}]})",
+       "Table 'T', index 'B': the table has a primary index already"},
       {R"({"tables": [{"fields": []}]})", "Table 1: \"name\" text missing"},
       {R"({"tables": [{"name": "T", "fields": [{"name": "S", "type": "String"}]}]})",
        "Table 'T', field 'S': a String field needs a \"size\" of 1 or more"},
