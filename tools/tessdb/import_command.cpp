@@ -5,13 +5,12 @@
 // one transaction: a failure leaves the file exactly as before (and the message says so); with
 // --keep-partial every row is its own change and the rows before the failing one stay.
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "tessdb/access/database.h"
 #include "tools/tessdb/commands.h"
+#include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
 #include "tools/tessdb/table_access.h"
 #include "tools/tessdb/value_text.h"
@@ -35,11 +34,9 @@ struct CsvRow {
 // RFC 4180 records: ',' separated, '"' quoted with '""' for a quote, CRLF or LF line ends, line
 // breaks allowed inside quotes. Blank lines are skipped.
 std::vector<CsvRow> ReadCsv(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError("Cannot open file " + path);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  std::string text = ReadInputFile(path, "CSV file");
+  // A byte-order mark, as some spreadsheets write, is no part of the first field name.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   std::vector<CsvRow> rows;
   CsvRow row;
   std::string value;
@@ -115,6 +112,10 @@ void RunImport(const ImportOptions& options) {
       throw ToolError("The header names field '" + name + "' twice");
     }
     fields.push_back(field);
+  }
+  // The engine would blame the first row; the file itself is at fault.
+  if (!table.CanModify()) {
+    throw ToolError("Database file '" + options.file + "' is read-only: nothing imported");
   }
   tessdb::TTessDatabase& database = *table.Database();
   const bool allOrNothing = !options.keepPartial;

@@ -1,15 +1,14 @@
 #include "tools/tessdb/schema.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "tessdb/core/field_type.h"
 #include "tessdb/core/same_text.h"
 #include "tools/tessdb/commands.h"
+#include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
 
 namespace tessdb_tool {
@@ -178,11 +177,7 @@ std::vector<tessdb::TTableDefinition> ParseSchema(const std::string& jsonText) {
 }
 
 std::vector<tessdb::TTableDefinition> ReadSchemaFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError("Cannot read schema file '" + path + "'");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseSchema(text.str());
+  return ParseSchema(ReadInputFile(path, "schema file"));
 }
 
 }  // namespace tessdb_tool

@@ -10,6 +10,7 @@
 #include "tessdb/core/exceptions.h"
 #include "tessdb/core/same_text.h"
 #include "tools/tessdb/commands.h"
+#include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
 
 namespace tessdb_tool {
@@ -94,6 +95,7 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& databaseP
 
 void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::string& tableName,
                const std::string& indexName, const PasswordOptions& options) {
+  RequireReadableFile(file, "database file");
   const tessdb::TLoginPrompt previous =
       tessdb::SetLoginPrompt(options.askPassword ? tessdb::TLoginPrompt(ReadPasswordFromTerminal)
                                                  : tessdb::TLoginPrompt());
@@ -106,7 +108,14 @@ void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::st
   } catch (const tessdb::EAbort&) {
     tessdb::SetLoginPrompt(previous);
     // No prompt, or a cancelled one: the tool has no password to try.
-    throw ToolError("Access denied");
+    throw ToolError("Access denied: the database is encrypted and no password was given");
+  } catch (const tessdb::EDatabaseError& error) {
+    tessdb::SetLoginPrompt(previous);
+    // The engine's refusal of a given password names neither cause.
+    if (std::string(error.what()) == "Access denied") {
+      throw ToolError("Access denied: wrong password");
+    }
+    throw;
   } catch (...) {
     tessdb::SetLoginPrompt(previous);
     throw;

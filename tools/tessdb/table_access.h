@@ -1,7 +1,7 @@
 // Opening a table for the `import`, `dump` and `find` commands: the password options, and the
-// engine's dataset opened on the table with them. A wrong or missing password is "Access denied";
-// the login prompt is installed only for --ask-password, and it reads the password from the
-// terminal without echo.
+// engine's dataset opened on the table with them. A wrong or missing password is "Access denied"
+// saying which of the two it is; the login prompt is installed only for --ask-password, and it
+// reads the password from the terminal without echo.
 #pragma once
 
 #include <optional>

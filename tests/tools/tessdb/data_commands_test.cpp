@@ -121,6 +121,26 @@ TEST_F(DataCommands, TextOfExactlyTheFieldSizeIsStoredWhole) {
   EXPECT_EQ(JsonLines(dump.out).at(0)["model"], "12345678901234567890");
 }
 
+TEST_F(DataCommands, ImportReadsACsvWithAByteOrderMark) {
+  const ToolRun run = Import("\xEF\xBB\xBFvendor,model\nA,1\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
+  EXPECT_EQ(JsonLines(dump.out).at(0)["vendor"], "A");
+}
+
+TEST_F(DataCommands, ImportNamesTheFileAtFault) {
+  const std::string csv = dir_.File("none.csv");
+  const ToolRun noCsv = Tool(dir_, {"import", db_, "phones", csv, "--password", "pw"});
+  EXPECT_EQ(noCsv.err, "tessdb: Cannot read CSV file '" + csv + "': No such file or directory\n");
+
+  std::filesystem::permissions(db_, std::filesystem::perms::owner_read);
+  const std::string before = tessdb::testing::ReadFile(db_);
+  const ToolRun readOnly = Import("vendor,model\nA,1\n");
+  EXPECT_EQ(readOnly.status, 1);
+  EXPECT_EQ(readOnly.err, "tessdb: Database file '" + db_ + "' is read-only: nothing imported\n");
+  EXPECT_EQ(tessdb::testing::ReadFile(db_), before);
+}
+
 TEST_F(DataCommands, ImportIsAllOrNothing) {
   ASSERT_EQ(Import("vendor,model\nA,1\n").status, 0);
   const std::string before = tessdb::testing::ReadFile(db_);
@@ -169,18 +189,23 @@ TEST_F(DataCommands, ImportStopsAtABadValueOrADuplicateKeepingEarlierRows) {
 
 TEST_F(DataCommands, WrongOrMissingPasswordIsAccessDenied) {
   ASSERT_EQ(Import(kCsv).status, 0);
-  const std::vector<std::vector<std::string>> runs = {
-      {"dump", db_, "phones"},
-      {"dump", db_, "phones", "--password", "PW"},
-      {"find", db_, "phones", "--fields", "vendor", "--values", "Apple"},
-      {"import", db_, "phones", dir_.Write("x.csv", "vendor\nZ\n"), "--password", "nope"},
-      {"dump", db_, "phones", "--ask-password"},  // input ends at once
+  const std::string missing =
+      "tessdb: Access denied: the database is encrypted and no password was given\n";
+  const std::string wrong = "tessdb: Access denied: wrong password\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+      {{"dump", db_, "phones"}, missing},
+      {{"dump", db_, "phones", "--password", "PW"}, wrong},
+      {{"find", db_, "phones", "--fields", "vendor", "--values", "Apple"}, missing},
+      {{"import", db_, "phones", dir_.Write("x.csv", "vendor\nZ\n"), "--password", "nope"}, wrong},
+      {{"dump", db_, "phones", "--ask-password"}, missing},  // input ends at once
   };
-  for (const auto& args : runs) {
+  for (const auto& [args, message] : runs) {
     const ToolRun run = Tool(dir_, args);
     EXPECT_EQ(run.status, 1) << args[0];
-    EXPECT_EQ(run.err, "tessdb: Access denied\n") << args[0];
+    EXPECT_EQ(run.err, message) << args[0];
   }
+  const ToolRun askedWrong = Tool(dir_, {"dump", db_, "phones", "--ask-password"}, "PW\n");
+  EXPECT_EQ(askedWrong.err, wrong);
   const ToolRun asked = Tool(dir_, {"dump", db_, "phones", "--ask-password", "--json"}, "pw\n");
   EXPECT_EQ(asked.status, 0) << asked.err;
   EXPECT_EQ(JsonLines(asked.out).size(), 3u);

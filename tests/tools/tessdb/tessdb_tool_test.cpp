@@ -91,6 +91,9 @@ TEST(TessdbTool, PlainDatabaseDefaultsAndReadableSummary) {
   EXPECT_EQ(info["mode"], 0);
   EXPECT_EQ(info["verify_writes"], false);
   EXPECT_EQ(info["password_ok"], true);  // any password opens an unencrypted file
+  EXPECT_NE(Tool(dir, {"info", db, "--password", "x"})
+                .out.find("Password:      not needed, the file is not encrypted\n"),
+            std::string::npos);
 
   const ToolRun text = Tool(dir, {"info", db});
   ASSERT_EQ(text.status, 0);
@@ -163,11 +166,15 @@ TEST(TessdbTool, FailuresAreOneLineWithStatusOne) {
   }
 
   const std::string missing = dir.File("missing.tdb");
-  ExpectFailure(Tool(dir, {"info", missing}), "Cannot open file " + missing);
+  ExpectFailure(Tool(dir, {"info", missing}),
+                "Cannot read database file '" + missing + "': No such file or directory");
   ExpectFailure(Tool(dir, {"info", existing, "--json"}),
                 "Database file '" + existing + "' is a invalid TessDB");
-  ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", dir.File("none.json")}),
-                "Cannot read schema file '" + dir.File("none.json") + "'");
+  ExpectFailure(
+      Tool(dir, {"create", dir.File("x.tdb"), "--schema", dir.File("none.json")}),
+      "Cannot read schema file '" + dir.File("none.json") + "': No such file or directory");
+  ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", dir.Path().string()}),
+                "Cannot read schema file '" + dir.Path().string() + "': it is a folder");
   ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", schema, "--password", "p"}),
                 "--password requires --cipher");
   ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", schema, "--password", "p",
