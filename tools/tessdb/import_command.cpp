@@ -166,6 +166,10 @@ void AddImportCommand(CLI::App& app) {
   command->add_option("TABLE", options->table, "Table name")->required();
   command->add_option("DATA", options->csv, "CSV file")->required();
   AddPasswordOptions(*command, options->password);
+  command->footer(
+      "An empty cell stores 0 in a number field (an AutoInc field numbers itself), False in a "
+      "Boolean, an empty text, memo or blob, 1899-12-30 in a Date, 00:00:00 in a Time and "
+      "1899-12-30 00:00:00 in a DateTime.");
   command->add_flag("--keep-partial", options->keepPartial,
                     "On a failing row keep the rows before it (each row is its own change)");
   command->callback([options] { RunImport(*options); });

@@ -192,7 +192,12 @@ std::string FieldText(const TField& field) {
 
 void SetFieldText(TField& field, const std::string& text) {
   using namespace tessdb;
-  if (text.empty()) return;
+  if (text.empty()) {
+    // A new record's date and time would come from the clock: an empty cell stores the same
+    // value on every run instead.
+    if (IsDateTimeType(field.DataType())) SetFieldText(field, EmptyCellText(field.DataType()));
+    return;
+  }
   switch (field.DataType()) {
     case ftString:
     case ftFixedChar:
@@ -268,6 +273,19 @@ void SetFieldText(TField& field, const std::string& text) {
         return;
       }
       throw EConvertError("Field '" + field.FieldName() + "' has a type the tool cannot write");
+  }
+}
+
+std::string EmptyCellText(tessdb::TFieldType type) {
+  switch (type) {
+    case tessdb::ftDate:
+      return "1899-12-30";
+    case tessdb::ftTime:
+      return "00:00:00";
+    case tessdb::ftDateTime:
+      return "1899-12-30 00:00:00";
+    default:
+      return "";
   }
 }
 

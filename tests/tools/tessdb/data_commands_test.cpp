@@ -121,6 +121,20 @@ TEST_F(DataCommands, TextOfExactlyTheFieldSizeIsStoredWhole) {
   EXPECT_EQ(JsonLines(dump.out).at(0)["model"], "12345678901234567890");
 }
 
+TEST_F(DataCommands, EmptyCellsStoreFixedValues) {
+  ASSERT_EQ(Import("vendor,model,width,touch,launched,alarm,checked,notes\nA,1,,,,,,\n").status, 0);
+  const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
+  const json row = JsonLines(dump.out).at(0);
+  EXPECT_EQ(row["width"], "0");
+  EXPECT_EQ(row["touch"], "False");
+  EXPECT_EQ(row["launched"], "1899-12-30");
+  EXPECT_EQ(row["alarm"], "00:00:00");
+  EXPECT_EQ(row["checked"], "1899-12-30 00:00:00");
+  EXPECT_EQ(row["notes"], "");
+  const std::string help = Tool(dir_, {"import", "--help"}).out;
+  EXPECT_NE(help.find("1899-12-30 in a Date, 00:00:00 in a Time"), std::string::npos) << help;
+}
+
 TEST_F(DataCommands, ImportReadsACsvWithAByteOrderMark) {
   const ToolRun run = Import("\xEF\xBB\xBFvendor,model\nA,1\n");
   ASSERT_EQ(run.status, 0) << run.err;
