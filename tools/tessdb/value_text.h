@@ -1,7 +1,8 @@
 // Field values as the tool's texts, the forms `import` reads and `dump` and `find` write:
-// integers in decimal, floats with '.', Booleans "True"/"False" (read in any case, or 1/0), dates
-// "YYYY-MM-DD", times "HH:MM:SS[.zzz]", date-times "YYYY-MM-DD HH:MM:SS[.zzz]", blob and memo
-// fields in base64, text fields as their bytes. Independent of the user's locale.
+// integers in decimal, floats with '.' in the fewest digits that read back exactly, Booleans
+// "True"/"False" (read in any case, or 1/0), dates "YYYY-MM-DD", times "HH:MM:SS[.zzz]", date-times
+// "YYYY-MM-DD HH:MM:SS[.zzz]", blob and memo fields in base64, text fields as their bytes.
+// Independent of the user's locale.
 #pragma once
 
 #include <string>

@@ -135,6 +135,27 @@ TEST_F(DataCommands, EmptyCellsStoreFixedValues) {
   EXPECT_NE(help.find("1899-12-30 in a Date, 00:00:00 in a Time"), std::string::npos) << help;
 }
 
+TEST_F(DataCommands, FloatsPrintInTheFewestDigitsThatReadBackExactly) {
+  const std::vector<std::string> floats = {"0.30000000000000004",
+                                           "0.3",
+                                           "1.7976931348623157E308",
+                                           "-4.9406564584124654E-324",
+                                           "123456789012345680",
+                                           "2.5E-7",
+                                           "0.1"};
+  std::string csv = "vendor,model,ratio\n";
+  for (size_t i = 0; i < floats.size(); ++i) {
+    csv += "V," + std::to_string(i) + "," + floats[i] + "\n";
+  }
+  ASSERT_EQ(Import(csv).status, 0);
+  const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
+  std::vector<std::string> printed;
+  for (const json& line : JsonLines(dump.out)) printed.push_back(line["ratio"]);
+  EXPECT_EQ(printed,
+            (std::vector<std::string>{"0.30000000000000004", "0.3", "1.7976931348623157E308",
+                                      "-5E-324", "1.2345678901234568E17", "2.5E-7", "0.1"}));
+}
+
 TEST_F(DataCommands, ImportReadsACsvWithAByteOrderMark) {
   const ToolRun run = Import("\xEF\xBB\xBFvendor,model\nA,1\n");
   ASSERT_EQ(run.status, 0) << run.err;
