@@ -156,6 +156,49 @@ TEST_F(DataCommands, FloatsPrintInTheFewestDigitsThatReadBackExactly) {
                                       "-5E-324", "1.2345678901234568E17", "2.5E-7", "0.1"}));
 }
 
+std::string Base64(const std::string& bytes) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+    out += digits[n >> 18];
+    out += digits[n >> 12 & 63];
+    out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
+TEST(CompressionLevel, ImportedValuesAreCompressedAtTheFileLevel) {
+  // A memo of words drawn at random: deflate finds more matches the harder it tries.
+  std::string text;
+  uint32_t seed = 12345;
+  const char* words[] = {"alpha ", "beta ", "gamma ", "delta ", "epsilon ", "zeta ", "eta "};
+  while (text.size() < 200000) {
+    seed = seed * 1103515245 + 12345;
+    text += words[(seed >> 16) % 7];
+    if ((seed >> 8) % 5 == 0) text += std::to_string(seed % 1000);
+  }
+  TempDir dir;
+  const std::string schema = dir.Write(
+      "s.json", R"({"tables": [{"name": "t", "fields": [{"name": "m", "type": "Memo"}]}]})");
+  const std::string csv = dir.Write("m.csv", "m\n" + Base64(text) + "\n");
+  auto sizeAt = [&](const std::string& level) {
+    const std::string db = dir.File("level" + level + ".tdb");
+    EXPECT_EQ(Tool(dir, {"create", db, "--schema", schema, "--compress", "--level", level}).status,
+              0);
+    const ToolRun import = Tool(dir, {"import", db, "t", csv});
+    EXPECT_EQ(import.status, 0) << import.err;
+    return std::filesystem::file_size(db);
+  };
+  const auto best = sizeAt("0"), normal = sizeAt("1"), fastest = sizeAt("3");
+  EXPECT_LT(best, normal);
+  EXPECT_LT(normal, fastest);
+  EXPECT_EQ(sizeAt("2"), fastest);
+}
+
 TEST_F(DataCommands, ImportReadsACsvWithAByteOrderMark) {
   const ToolRun run = Import("\xEF\xBB\xBFvendor,model\nA,1\n");
   ASSERT_EQ(run.status, 0) << run.err;
