@@ -308,6 +308,11 @@ TEST_F(DataCommands, DumpOrderAndFilter) {
   EXPECT_EQ(column({"--filter", "vendor = 'apple'", "--case-insensitive"}),
             (std::vector<std::string>{"iPhone"}));
   EXPECT_EQ(column({"--filter", "vendor = 'B*'"}), (std::vector<std::string>{"Curve 8300"}));
+  // Dates and times in the form dump prints them.
+  EXPECT_EQ(column({"--filter", "launched = '2007-05-01'"}),
+            (std::vector<std::string>{"Curve 8300"}));
+  EXPECT_EQ(column({"--filter", "checked < '2008-01-01 00:00:00' AND alarm > '07:00:00'"}),
+            (std::vector<std::string>{"iPhone"}));
   EXPECT_EQ(column({"--filter", "vendor = 'B*'", "--no-partial"}), (std::vector<std::string>{}));
   const ToolRun noIndex = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--index", "x"});
   EXPECT_EQ(noIndex.status, 1);
