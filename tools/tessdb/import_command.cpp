@@ -1,6 +1,6 @@
 // `tessdb import FILE TABLE DATA.csv [--password TEXT | --ask-password] [--keep-partial]`: appends
 // the CSV's rows to the table through the engine's dataset. The first row names the fields (a
-// subset, in any order; the others keep a new record's initial values). Values take the forms of
+// subset, in any order; the others are stored as empty cells would be). Values take the forms of
 // value_text.h. A bad value or a unique violation stops the import naming the line. The import is
 // one transaction: a failure leaves the file exactly as before (and the message says so); with
 // --keep-partial every row is its own change and the rows before the failing one stay.
@@ -114,6 +114,12 @@ void RunImport(const ImportOptions& options) {
     }
     fields.push_back(field);
   }
+  std::vector<tessdb::TField*> unnamed;  // the fields the header leaves out
+  for (int i = 0; i < table.FieldCount(); ++i) {
+    if (std::find(fields.begin(), fields.end(), &table.Fields(i)) == fields.end()) {
+      unnamed.push_back(&table.Fields(i));
+    }
+  }
   // The engine would blame the first row; the file itself is at fault.
   if (!table.CanModify()) {
     throw ToolError("Database file '" + options.file + "' is read-only: nothing imported");
@@ -136,6 +142,7 @@ void RunImport(const ImportOptions& options) {
                         std::to_string(row.values.size()));
       }
       table.Append();
+      for (tessdb::TField* missing : unnamed) SetFieldText(*missing, "");
       for (size_t i = 0; i < fields.size(); ++i) {
         SetFieldText(*fields[i],
                      Utf8ToLatin1(row.values[i], "The value of " + fields[i]->FieldName()));
@@ -176,7 +183,7 @@ void AddImportCommand(CLI::App& app) {
   command->footer(
       "An empty cell stores 0 in a number field (an AutoInc field numbers itself), False in a "
       "Boolean, an empty text, memo or blob, 1899-12-30 in a Date, 00:00:00 in a Time and "
-      "1899-12-30 00:00:00 in a DateTime.");
+      "1899-12-30 00:00:00 in a DateTime; so does a field the header leaves out.");
   command->add_flag("--keep-partial", options->keepPartial,
                     "On a failing row keep the rows before it (each row is its own change)");
   command->callback([options] { RunImport(*options); });

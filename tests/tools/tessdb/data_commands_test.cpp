@@ -131,6 +131,12 @@ TEST_F(DataCommands, EmptyCellsStoreFixedValues) {
   EXPECT_EQ(row["alarm"], "00:00:00");
   EXPECT_EQ(row["checked"], "1899-12-30 00:00:00");
   EXPECT_EQ(row["notes"], "");
+  // A field the header leaves out is stored as an empty cell would be.
+  ASSERT_EQ(Import("vendor,model\nB,1\n").status, 0);
+  const json left =
+      JsonLines(Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"}).out).at(1);
+  EXPECT_EQ(left["launched"], "1899-12-30");
+  EXPECT_EQ(left["alarm"], "00:00:00");
   const std::string help = Tool(dir_, {"import", "--help"}).out;
   EXPECT_NE(help.find("1899-12-30 in a Date, 00:00:00 in a Time"), std::string::npos) << help;
 }
