@@ -25,6 +25,10 @@ struct CreateOptions {
 };
 
 void Create(const CreateOptions& options) {
+  // An empty key would leave the file listed as encrypted yet open to anyone.
+  if (options.password && options.password->empty()) {
+    throw ToolError("The password must not be empty");
+  }
   if (platform::FileExists(options.file)) {
     throw ToolError("File '" + options.file + "' already exists");
   }
@@ -70,7 +74,10 @@ void AddCreateCommand(CLI::App& app) {
   mode->needs(password);
   CLI::Option* compress =
       command->add_flag("--compress", options->compress, "Compress blob data (ZLIB)");
-  command->add_option("--level", options->level, "Compression level code 0..3 (default 1)")
+  command
+      ->add_option("--level", options->level,
+                   "Compression level code: 0 smallest (zlib 9), 1 zlib's default (the default), "
+                   "2 and 3 fastest (zlib 1); `import` writes values at this level")
       ->check(CLI::Range(0, 3))
       ->needs(compress);
   command->add_flag("--verify-writes", options->verifyWrites,

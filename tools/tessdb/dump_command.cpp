@@ -58,7 +58,9 @@ void AddDumpCommand(CLI::App& app) {
   command->add_option("TABLE", options->table, "Table name")->required();
   AddPasswordOptions(*command, options->password);
   command->add_option("--index", options->index, "Index giving the order (default: primary)");
-  command->add_option("--filter", options->filter, "Only records passing this filter expression");
+  command->add_option("--filter", options->filter,
+                      "Only records passing this filter expression; dates and times are written "
+                      "as dump shows them: 'YYYY-MM-DD', 'HH:MM:SS', 'YYYY-MM-DD HH:MM:SS'");
   command->add_flag("--case-insensitive", options->caseInsensitive,
                     "Compare the filter's texts without regard to case");
   command->add_flag("--no-partial", options->noPartial,

@@ -1,16 +1,17 @@
 // `tessdb import FILE TABLE DATA.csv [--password TEXT | --ask-password] [--keep-partial]`: appends
 // the CSV's rows to the table through the engine's dataset. The first row names the fields (a
-// subset, in any order; the others keep a new record's initial values). Values take the forms of
+// subset, in any order; the others are stored as empty cells would be). Values take the forms of
 // value_text.h. A bad value or a unique violation stops the import naming the line. The import is
 // one transaction: a failure leaves the file exactly as before (and the message says so); with
 // --keep-partial every row is its own change and the rows before the failing one stay.
-#include <fstream>
+#include <algorithm>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "tessdb/access/database.h"
+#include "tessdb/storage/file_io.h"
 #include "tools/tessdb/commands.h"
+#include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
 #include "tools/tessdb/table_access.h"
 #include "tools/tessdb/value_text.h"
@@ -34,11 +35,9 @@ struct CsvRow {
 // RFC 4180 records: ',' separated, '"' quoted with '""' for a quote, CRLF or LF line ends, line
 // breaks allowed inside quotes. Blank lines are skipped.
 std::vector<CsvRow> ReadCsv(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError("Cannot open file " + path);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  std::string text = ReadInputFile(path, "CSV file");
+  // A byte-order mark, as some spreadsheets write, is no part of the first field name.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   std::vector<CsvRow> rows;
   CsvRow row;
   std::string value;
@@ -109,9 +108,29 @@ void RunImport(const ImportOptions& options) {
             options.password);
   std::vector<tessdb::TField*> fields;
   for (const std::string& name : rows[0].values) {
-    fields.push_back(&table.FieldByName(Utf8ToLatin1(name, "The header")));
+    tessdb::TField* field = &table.FieldByName(Utf8ToLatin1(name, "The header"));
+    if (std::find(fields.begin(), fields.end(), field) != fields.end()) {
+      throw ToolError("The header names field '" + name + "' twice");
+    }
+    fields.push_back(field);
+  }
+  std::vector<tessdb::TField*> unnamed;  // the fields the header leaves out
+  for (int i = 0; i < table.FieldCount(); ++i) {
+    if (std::find(fields.begin(), fields.end(), &table.Fields(i)) == fields.end()) {
+      unnamed.push_back(&table.Fields(i));
+    }
+  }
+  // The engine would blame the first row; the file itself is at fault.
+  if (!table.CanModify()) {
+    throw ToolError("Database file '" + options.file + "' is read-only: nothing imported");
   }
   tessdb::TTessDatabase& database = *table.Database();
+  // Opening a file leaves its compressor at the default level; the values written here get the
+  // level the file was created with.
+  tessdb::TTessDBFileIO& fileIO = *database.FileIO();
+  if (fileIO.ProcessingBlock().compressed) {
+    fileIO.CompressMgr().SetLevel(fileIO.ProcessingBlock().level);
+  }
   const bool allOrNothing = !options.keepPartial;
   if (allOrNothing) database.StartTransaction();
   int imported = 0;
@@ -123,6 +142,7 @@ void RunImport(const ImportOptions& options) {
                         std::to_string(row.values.size()));
       }
       table.Append();
+      for (tessdb::TField* missing : unnamed) SetFieldText(*missing, "");
       for (size_t i = 0; i < fields.size(); ++i) {
         SetFieldText(*fields[i],
                      Utf8ToLatin1(row.values[i], "The value of " + fields[i]->FieldName()));
@@ -160,6 +180,10 @@ void AddImportCommand(CLI::App& app) {
   command->add_option("TABLE", options->table, "Table name")->required();
   command->add_option("DATA", options->csv, "CSV file")->required();
   AddPasswordOptions(*command, options->password);
+  command->footer(
+      "An empty cell stores 0 in a number field (an AutoInc field numbers itself), False in a "
+      "Boolean, an empty text, memo or blob, 1899-12-30 in a Date, 00:00:00 in a Time and "
+      "1899-12-30 00:00:00 in a DateTime; so does a field the header leaves out.");
   command->add_flag("--keep-partial", options->keepPartial,
                     "On a failing row keep the rows before it (each row is its own change)");
   command->callback([options] { RunImport(*options); });

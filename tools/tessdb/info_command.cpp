@@ -11,6 +11,7 @@
 #include "tessdb/core/field_type.h"
 #include "tessdb/storage/file_io.h"
 #include "tools/tessdb/commands.h"
+#include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
 
 namespace tessdb_tool {
@@ -32,6 +33,7 @@ struct DatabaseInfo {
 };
 
 DatabaseInfo ReadInfo(const InfoOptions& options) {
+  RequireReadableFile(options.file, "database file");
   tessdb::TTessDBFileIO fileIO;
   fileIO.Open(options.file, tessdb::mtDisk, /*readOnly=*/true, /*exclusive=*/false);
   DatabaseInfo info;
@@ -130,7 +132,13 @@ void PrintText(const std::string& file, const DatabaseInfo& info) {
                       : std::string("none"))
       << '\n';
   out << "Verify writes: " << (p.verifyWrites ? "yes" : "no") << '\n';
-  if (info.passwordOk) out << "Password:      " << (*info.passwordOk ? "correct" : "wrong") << '\n';
+  if (info.passwordOk) {
+    out << "Password:      "
+        << (!p.encrypted       ? "not needed, the file is not encrypted"
+            : *info.passwordOk ? "correct"
+                               : "wrong")
+        << '\n';
+  }
   out << "Tables:        " << info.tables.size() << '\n';
   for (const TTableHeader& table : info.tables) {
     out << '\n' << Latin1ToUtf8(table.name) << " (" << table.recordCount << " records)\n";

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/locale.h"
 #include "tessdb/core/exceptions.h"
 #include "tools/tessdb/commands.h"
 
@@ -28,6 +29,11 @@ bool IsCommand(CLI::App& app, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The engine reads the dates of filters in the locale's form: the tool's one, YYYY-MM-DD.
+  tessdb::TLocaleSettings locale;
+  locale.dateSeparator = '-';
+  locale.dateOrder = tessdb::TDateOrder::doYMD;
+  tessdb::SetLocaleSettings(locale);
   CLI::App app("Inspect, create, fill and search TessDB database files.", "tessdb");
   app.require_subcommand(1);
   tessdb_tool::AddInfoCommand(app);

@@ -1,15 +1,14 @@
 #include "tools/tessdb/schema.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "tessdb/core/field_type.h"
 #include "tessdb/core/same_text.h"
 #include "tools/tessdb/commands.h"
+#include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
 
 namespace tessdb_tool {
@@ -79,6 +78,13 @@ tessdb::TFieldEntry ParseField(const json& value, const std::string& tableWhere,
     }
     field.declaredSize = static_cast<int32_t>(size->get<int64_t>());
   }
+  if (!tessdb::IsStringType(field.typeCode) && field.declaredSize != 0) {
+    throw ToolError(where + ": \"size\" applies only to String and FixedChar fields");
+  }
+  if (tessdb::IsStringType(field.typeCode) && field.declaredSize < 1) {
+    throw ToolError(where + ": a " + tessdb::FieldTypeName(field.typeCode) +
+                    " field needs a \"size\" of 1 or more");
+  }
 
   const auto processed = value.find("processed");
   if (processed != value.end() && !processed->is_boolean()) {
@@ -121,6 +127,10 @@ tessdb::TIndexEntry ParseIndex(const json& value, const tessdb::TTableDefinition
                      [&](const tessdb::TFieldEntry& f) { return tessdb::SameText(f.name, name); });
     if (found == table.fields.end())
       throw ToolError(where + ": no field '" + key.get<std::string>() + "'");
+    if (tessdb::IsBlobType(found->typeCode)) {
+      throw ToolError(where + ": field '" + key.get<std::string>() + "' is a " +
+                      tessdb::FieldTypeName(found->typeCode) + " field and cannot be a key");
+    }
     index.keyFields.push_back(static_cast<int32_t>(found - table.fields.begin()));
   }
   index.options = ParseOptions(ArrayOf(value, "options", where, /*required=*/false), where);
@@ -146,11 +156,20 @@ std::vector<tessdb::TTableDefinition> ParseSchema(const std::string& jsonText) {
     tessdb::TTableDefinition table;
     table.name = NameOf(value, where);
     const json& fields = ArrayOf(value, "fields", where, /*required=*/true);
+    if (fields.empty()) throw ToolError(where + ": a table needs at least one field");
     for (size_t f = 0; f < fields.size(); ++f)
       table.fields.push_back(ParseField(fields[f], where, f));
     const json& indexes = ArrayOf(value, "indexes", where, /*required=*/false);
+    bool hasPrimary = false;
     for (size_t i = 0; i < indexes.size(); ++i) {
       table.indexes.push_back(ParseIndex(indexes[i], table, where, i));
+      if (table.indexes.back().options & tessdb::tiPrimary) {
+        if (hasPrimary) {
+          throw ToolError(Where(where + ", index", indexes[i], i) +
+                          ": the table has a primary index already");
+        }
+        hasPrimary = true;
+      }
     }
     tables.push_back(std::move(table));
   }
@@ -158,11 +177,7 @@ std::vector<tessdb::TTableDefinition> ParseSchema(const std::string& jsonText) {
 }
 
 std::vector<tessdb::TTableDefinition> ReadSchemaFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError("Cannot read schema file '" + path + "'");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseSchema(text.str());
+  return ParseSchema(ReadInputFile(path, "schema file"));
 }
 
 }  // namespace tessdb_tool

@@ -7,10 +7,11 @@
 //                             "case_insensitive"]}]}]}
 //
 // "type" is a type name ("String", "Integer", "Blob", with or without "ft") or a type code;
-// "size" defaults to 0 and "processed" to true; "indexes" and "options" may be left out. Names
-// are UTF-8 limited to Latin-1. Unknown keys are refused, so a misspelt key does not pass
-// silently. Every error (ToolError) names the table and the field or index at fault; the checks
-// of the definitions themselves are the authoring module's.
+// "size" (String and FixedChar only, 1 or more, and required there) defaults to 0 and "processed"
+// to true; "indexes" and "options" may be left out. Names are UTF-8 limited to Latin-1. Unknown
+// keys are refused, so a misspelt key does not pass silently. Every error (ToolError) names the
+// table and the field or index at fault; the checks of the definitions themselves are the authoring
+// module's.
 #pragma once
 
 #include <string>

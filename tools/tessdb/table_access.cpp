@@ -8,7 +8,9 @@
 
 #include "tessdb/access/login_prompt.h"
 #include "tessdb/core/exceptions.h"
+#include "tessdb/core/same_text.h"
 #include "tools/tessdb/commands.h"
+#include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
 
 namespace tessdb_tool {
@@ -36,6 +38,20 @@ class EchoOff {
   bool active_ = false;
   termios saved_{};
 };
+
+// The engine shows an unknown index name in primary order; the tool names the mistake instead.
+void RequireIndex(tessdb::TTessTable& table, const std::string& tableName,
+                  const std::string& indexName) {
+  std::string names;
+  for (const tessdb::TIndexDef& index : table.IndexDefs()) {
+    if (tessdb::SameText(index.name, indexName)) return;
+    names += (names.empty() ? "" : ", ") + Latin1ToUtf8(index.name);
+  }
+  table.Close();
+  throw ToolError("Table '" + Latin1ToUtf8(tableName) + "' has no index '" +
+                  Latin1ToUtf8(indexName) + "' (" +
+                  (names.empty() ? "it has no indexes" : "its indexes: " + names) + ")");
+}
 
 }  // namespace
 
@@ -79,6 +95,7 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& databaseP
 
 void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::string& tableName,
                const std::string& indexName, const PasswordOptions& options) {
+  RequireReadableFile(file, "database file");
   const tessdb::TLoginPrompt previous =
       tessdb::SetLoginPrompt(options.askPassword ? tessdb::TLoginPrompt(ReadPasswordFromTerminal)
                                                  : tessdb::TLoginPrompt());
@@ -91,12 +108,20 @@ void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::st
   } catch (const tessdb::EAbort&) {
     tessdb::SetLoginPrompt(previous);
     // No prompt, or a cancelled one: the tool has no password to try.
-    throw ToolError("Access denied");
+    throw ToolError("Access denied: the database is encrypted and no password was given");
+  } catch (const tessdb::EDatabaseError& error) {
+    tessdb::SetLoginPrompt(previous);
+    // The engine's refusal of a given password names neither cause.
+    if (std::string(error.what()) == "Access denied") {
+      throw ToolError("Access denied: wrong password");
+    }
+    throw;
   } catch (...) {
     tessdb::SetLoginPrompt(previous);
     throw;
   }
   tessdb::SetLoginPrompt(previous);
+  if (!indexName.empty()) RequireIndex(table, tableName, indexName);
 }
 
 }  // namespace tessdb_tool

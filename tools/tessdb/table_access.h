@@ -1,7 +1,7 @@
 // Opening a table for the `import`, `dump` and `find` commands: the password options, and the
-// engine's dataset opened on the table with them. A wrong or missing password is "Access denied";
-// the login prompt is installed only for --ask-password, and it reads the password from the
-// terminal without echo.
+// engine's dataset opened on the table with them. A wrong or missing password is "Access denied"
+// saying which of the two it is; the login prompt is installed only for --ask-password, and it
+// reads the password from the terminal without echo.
 #pragma once
 
 #include <optional>
@@ -20,7 +20,8 @@ struct PasswordOptions {
 
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options);
 
-// Opens table (database file, table name, index name) with the password options.
+// Opens table (database file, table name, index name) with the password options. A non-empty index
+// name the table does not have is an error listing the table's indexes.
 void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::string& tableName,
                const std::string& indexName, const PasswordOptions& options);
 

@@ -1,6 +1,7 @@
 #include "tools/tessdb/value_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -101,6 +102,30 @@ std::string TimeForm(int64_t ms) {
   return result;
 }
 
+// The fewest significant digits that read back as the same double, in the toolkit's
+// general form ("0.1", "1E-5", "1.7976931348623157E308") with '.' whatever the locale.
+std::string FloatForm(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  char text[64];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*G", digits, value);
+    double back = 0;
+    std::from_chars(text, text + std::strlen(text), back);
+    if (back == value) break;
+  }
+  std::string result = text;
+  const size_t e = result.find('E');
+  if (e != std::string::npos) {
+    std::string exponent = result.substr(e + 1);
+    const bool negative = exponent[0] == '-';
+    exponent.erase(0, 1);  // the sign
+    while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+    result = result.substr(0, e) + "E" + (negative ? "-" : "") + exponent;
+  }
+  return result;
+}
+
 template <typename T>
 T Raw(const TField& field) {
   uint8_t bytes[16] = {};
@@ -170,6 +195,9 @@ std::string Base64Decode(const std::string& text) {
 std::string FieldText(const TField& field) {
   using namespace tessdb;
   switch (field.DataType()) {
+    case ftFloat:
+    case ftCurrency:
+      return FloatForm(Raw<double>(field));
     case ftDate:
       return DateForm(Raw<int32_t>(field));
     case ftTime:
@@ -192,10 +220,23 @@ std::string FieldText(const TField& field) {
 
 void SetFieldText(TField& field, const std::string& text) {
   using namespace tessdb;
-  if (text.empty()) return;
+  if (text.empty()) {
+    // A new record's date and time would come from the clock: an empty cell stores the same
+    // value on every run instead.
+    if (IsDateTimeType(field.DataType())) SetFieldText(field, EmptyCellText(field.DataType()));
+    return;
+  }
   switch (field.DataType()) {
     case ftString:
     case ftFixedChar:
+      // The engine would keep only the first Size() characters: a longer text is refused.
+      if (text.size() > static_cast<size_t>(field.Size())) {
+        throw EConvertError("field '" + field.FieldName() + "' holds at most " +
+                            std::to_string(field.Size()) + " characters, the value has " +
+                            std::to_string(text.size()));
+      }
+      field.SetAsString(text);
+      return;
     case ftWideString:
     case ftGuid:
       field.SetAsString(text);
@@ -260,6 +301,19 @@ void SetFieldText(TField& field, const std::string& text) {
         return;
       }
       throw EConvertError("Field '" + field.FieldName() + "' has a type the tool cannot write");
+  }
+}
+
+std::string EmptyCellText(tessdb::TFieldType type) {
+  switch (type) {
+    case tessdb::ftDate:
+      return "1899-12-30";
+    case tessdb::ftTime:
+      return "00:00:00";
+    case tessdb::ftDateTime:
+      return "1899-12-30 00:00:00";
+    default:
+      return "";
   }
 }
 

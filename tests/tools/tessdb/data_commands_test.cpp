@@ -115,6 +115,116 @@ TEST_F(DataCommands, CreateImportDumpRoundTrip) {
   EXPECT_EQ(first.rfind("Apple       iPhone       320    480", 0), 0u) << first;
 }
 
+TEST_F(DataCommands, TextOfExactlyTheFieldSizeIsStoredWhole) {
+  ASSERT_EQ(Import("vendor,model\nA,12345678901234567890\n").status, 0);
+  const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
+  EXPECT_EQ(JsonLines(dump.out).at(0)["model"], "12345678901234567890");
+}
+
+TEST_F(DataCommands, EmptyCellsStoreFixedValues) {
+  ASSERT_EQ(Import("vendor,model,width,touch,launched,alarm,checked,notes\nA,1,,,,,,\n").status, 0);
+  const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
+  const json row = JsonLines(dump.out).at(0);
+  EXPECT_EQ(row["width"], "0");
+  EXPECT_EQ(row["touch"], "False");
+  EXPECT_EQ(row["launched"], "1899-12-30");
+  EXPECT_EQ(row["alarm"], "00:00:00");
+  EXPECT_EQ(row["checked"], "1899-12-30 00:00:00");
+  EXPECT_EQ(row["notes"], "");
+  // A field the header leaves out is stored as an empty cell would be.
+  ASSERT_EQ(Import("vendor,model\nB,1\n").status, 0);
+  const json left =
+      JsonLines(Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"}).out).at(1);
+  EXPECT_EQ(left["launched"], "1899-12-30");
+  EXPECT_EQ(left["alarm"], "00:00:00");
+  const std::string help = Tool(dir_, {"import", "--help"}).out;
+  EXPECT_NE(help.find("1899-12-30 in a Date, 00:00:00 in a Time"), std::string::npos) << help;
+}
+
+TEST_F(DataCommands, FloatsPrintInTheFewestDigitsThatReadBackExactly) {
+  const std::vector<std::string> floats = {"0.30000000000000004",
+                                           "0.3",
+                                           "1.7976931348623157E308",
+                                           "-4.9406564584124654E-324",
+                                           "123456789012345680",
+                                           "2.5E-7",
+                                           "0.1"};
+  std::string csv = "vendor,model,ratio\n";
+  for (size_t i = 0; i < floats.size(); ++i) {
+    csv += "V," + std::to_string(i) + "," + floats[i] + "\n";
+  }
+  ASSERT_EQ(Import(csv).status, 0);
+  const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
+  std::vector<std::string> printed;
+  for (const json& line : JsonLines(dump.out)) printed.push_back(line["ratio"]);
+  EXPECT_EQ(printed,
+            (std::vector<std::string>{"0.30000000000000004", "0.3", "1.7976931348623157E308",
+                                      "-5E-324", "1.2345678901234568E17", "2.5E-7", "0.1"}));
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+    out += digits[n >> 18];
+    out += digits[n >> 12 & 63];
+    out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
+TEST(CompressionLevel, ImportedValuesAreCompressedAtTheFileLevel) {
+  // A memo of words drawn at random: deflate finds more matches the harder it tries.
+  std::string text;
+  uint32_t seed = 12345;
+  const char* words[] = {"alpha ", "beta ", "gamma ", "delta ", "epsilon ", "zeta ", "eta "};
+  while (text.size() < 200000) {
+    seed = seed * 1103515245 + 12345;
+    text += words[(seed >> 16) % 7];
+    if ((seed >> 8) % 5 == 0) text += std::to_string(seed % 1000);
+  }
+  TempDir dir;
+  const std::string schema = dir.Write(
+      "s.json", R"({"tables": [{"name": "t", "fields": [{"name": "m", "type": "Memo"}]}]})");
+  const std::string csv = dir.Write("m.csv", "m\n" + Base64(text) + "\n");
+  auto sizeAt = [&](const std::string& level) {
+    const std::string db = dir.File("level" + level + ".tdb");
+    EXPECT_EQ(Tool(dir, {"create", db, "--schema", schema, "--compress", "--level", level}).status,
+              0);
+    const ToolRun import = Tool(dir, {"import", db, "t", csv});
+    EXPECT_EQ(import.status, 0) << import.err;
+    return std::filesystem::file_size(db);
+  };
+  const auto best = sizeAt("0"), normal = sizeAt("1"), fastest = sizeAt("3");
+  EXPECT_LT(best, normal);
+  EXPECT_LT(normal, fastest);
+  EXPECT_EQ(sizeAt("2"), fastest);
+}
+
+TEST_F(DataCommands, ImportReadsACsvWithAByteOrderMark) {
+  const ToolRun run = Import("\xEF\xBB\xBFvendor,model\nA,1\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
+  EXPECT_EQ(JsonLines(dump.out).at(0)["vendor"], "A");
+}
+
+TEST_F(DataCommands, ImportNamesTheFileAtFault) {
+  const std::string csv = dir_.File("none.csv");
+  const ToolRun noCsv = Tool(dir_, {"import", db_, "phones", csv, "--password", "pw"});
+  EXPECT_EQ(noCsv.err, "tessdb: Cannot read CSV file '" + csv + "': No such file or directory\n");
+
+  std::filesystem::permissions(db_, std::filesystem::perms::owner_read);
+  const std::string before = tessdb::testing::ReadFile(db_);
+  const ToolRun readOnly = Import("vendor,model\nA,1\n");
+  EXPECT_EQ(readOnly.status, 1);
+  EXPECT_EQ(readOnly.err, "tessdb: Database file '" + db_ + "' is read-only: nothing imported\n");
+  EXPECT_EQ(tessdb::testing::ReadFile(db_), before);
+}
+
 TEST_F(DataCommands, ImportIsAllOrNothing) {
   ASSERT_EQ(Import("vendor,model\nA,1\n").status, 0);
   const std::string before = tessdb::testing::ReadFile(db_);
@@ -142,8 +252,13 @@ TEST_F(DataCommands, ImportStopsAtABadValueOrADuplicateKeepingEarlierRows) {
       {"vendor,model,touch\nF,1,maybe\n",
        "tessdb: line 2: 'maybe' is not a valid boolean value (0 records imported)\n"},
       {"vendor,colour\nG,red\n", "tessdb: Field 'colour' not found\n"},
+      {"vendor,model,VENDOR\nG,1,H\n", "tessdb: The header names field 'VENDOR' twice\n"},
       {"vendor,model\nH,1,2\n",
        "tessdb: line 2: expected 2 values, found 3 (0 records imported)\n"},
+      // 21 characters in a String of 20: refused, never cut.
+      {"vendor,model\nI,123456789012345678901\n",
+       "tessdb: line 2: field 'model' holds at most 20 characters, the value has 21 "
+       "(0 records imported)\n"},
   };
   for (const Case& c : cases) {
     const ToolRun run = Import(c.csv, "pw", /*keepPartial=*/true);
@@ -158,18 +273,23 @@ TEST_F(DataCommands, ImportStopsAtABadValueOrADuplicateKeepingEarlierRows) {
 
 TEST_F(DataCommands, WrongOrMissingPasswordIsAccessDenied) {
   ASSERT_EQ(Import(kCsv).status, 0);
-  const std::vector<std::vector<std::string>> runs = {
-      {"dump", db_, "phones"},
-      {"dump", db_, "phones", "--password", "PW"},
-      {"find", db_, "phones", "--fields", "vendor", "--values", "Apple"},
-      {"import", db_, "phones", dir_.Write("x.csv", "vendor\nZ\n"), "--password", "nope"},
-      {"dump", db_, "phones", "--ask-password"},  // input ends at once
+  const std::string missing =
+      "tessdb: Access denied: the database is encrypted and no password was given\n";
+  const std::string wrong = "tessdb: Access denied: wrong password\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+      {{"dump", db_, "phones"}, missing},
+      {{"dump", db_, "phones", "--password", "PW"}, wrong},
+      {{"find", db_, "phones", "--fields", "vendor", "--values", "Apple"}, missing},
+      {{"import", db_, "phones", dir_.Write("x.csv", "vendor\nZ\n"), "--password", "nope"}, wrong},
+      {{"dump", db_, "phones", "--ask-password"}, missing},  // input ends at once
   };
-  for (const auto& args : runs) {
+  for (const auto& [args, message] : runs) {
     const ToolRun run = Tool(dir_, args);
     EXPECT_EQ(run.status, 1) << args[0];
-    EXPECT_EQ(run.err, "tessdb: Access denied\n") << args[0];
+    EXPECT_EQ(run.err, message) << args[0];
   }
+  const ToolRun askedWrong = Tool(dir_, {"dump", db_, "phones", "--ask-password"}, "PW\n");
+  EXPECT_EQ(askedWrong.err, wrong);
   const ToolRun asked = Tool(dir_, {"dump", db_, "phones", "--ask-password", "--json"}, "pw\n");
   EXPECT_EQ(asked.status, 0) << asked.err;
   EXPECT_EQ(JsonLines(asked.out).size(), 3u);
@@ -194,7 +314,17 @@ TEST_F(DataCommands, DumpOrderAndFilter) {
   EXPECT_EQ(column({"--filter", "vendor = 'apple'", "--case-insensitive"}),
             (std::vector<std::string>{"iPhone"}));
   EXPECT_EQ(column({"--filter", "vendor = 'B*'"}), (std::vector<std::string>{"Curve 8300"}));
+  // Dates and times in the form dump prints them.
+  EXPECT_EQ(column({"--filter", "launched = '2007-05-01'"}),
+            (std::vector<std::string>{"Curve 8300"}));
+  EXPECT_EQ(column({"--filter", "checked < '2008-01-01 00:00:00' AND alarm > '07:00:00'"}),
+            (std::vector<std::string>{"iPhone"}));
   EXPECT_EQ(column({"--filter", "vendor = 'B*'", "--no-partial"}), (std::vector<std::string>{}));
+  const ToolRun noIndex = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--index", "x"});
+  EXPECT_EQ(noIndex.status, 1);
+  EXPECT_EQ(noIndex.out, "");
+  EXPECT_EQ(noIndex.err,
+            "tessdb: Table 'phones' has no index 'x' (its indexes: byname, bywidth)\n");
   const ToolRun bad = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--filter", "x ="});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "tessdb: Field 'x' not found\n");

@@ -35,7 +35,7 @@ const char* kSchema = R"({"tables": [
                {"name": "ByPrice", "fields": ["Price"],
                 "options": ["descending", "case_insensitive"]},
                {"name": "Plain", "fields": ["Gerät"]}]},
-  {"name": "Empty", "fields": []}]})";
+  {"name": "Small", "fields": [{"name": "One", "type": "Boolean"}]}]})";
 
 TEST(TessdbTool, CreateThenInfoJsonRoundTrip) {
   TempDir dir;
@@ -64,7 +64,8 @@ TEST(TessdbTool, CreateThenInfoJsonRoundTrip) {
                    {"name": "ByPrice", "options": ["descending", "case_insensitive"],
                     "fields": ["Price"]},
                    {"name": "Plain", "options": [], "fields": ["Gerät"]}]},
-      {"name": "Empty", "records": 0, "fields": [], "indexes": []}]})");
+      {"name": "Small", "records": 0,
+       "fields": [{"name": "One", "type": 5, "size": 0, "processed": true}], "indexes": []}]})");
   EXPECT_EQ(json::parse(info.out), expected);
   // The name is stored as Latin-1, one byte per character.
   EXPECT_NE(ReadFile(db).find(std::string("Ger\xE4t\0", 6)), std::string::npos);
@@ -90,6 +91,9 @@ TEST(TessdbTool, PlainDatabaseDefaultsAndReadableSummary) {
   EXPECT_EQ(info["mode"], 0);
   EXPECT_EQ(info["verify_writes"], false);
   EXPECT_EQ(info["password_ok"], true);  // any password opens an unencrypted file
+  EXPECT_NE(Tool(dir, {"info", db, "--password", "x"})
+                .out.find("Password:      not needed, the file is not encrypted\n"),
+            std::string::npos);
 
   const ToolRun text = Tool(dir, {"info", db});
   ASSERT_EQ(text.status, 0);
@@ -125,9 +129,25 @@ TEST(TessdbTool, FailuresAreOneLineWithStatusOne) {
       {R"({"tables": [{"name": "T", "fields": [{"name": "F", "type": "Integer"}],
                        "indexes": [{"name": "I", "fields": ["F"], "options": ["clustered"]}]}]})",
        "Table 'T', index 'I': unknown option clustered"},
-      {R"({"tables": [{"name": "T", "fields": []}, {"name": "t", "fields": []}]})",
+      {R"({"tables": [{"name": "T", "fields": [{"name": "F", "type": "Integer"}]},
+                      {"name": "t", "fields": [{"name": "F", "type": "Integer"}]}]})",
        "Table 't': a table of that name exists already"},
+      {R"({"tables": [{"name": "T", "fields": []}]})",
+       "Table 'T': a table needs at least one field"},
+      {R"({"tables": [{"name": "T", "fields": [{"name": "F", "type": "Integer", "size": 4}]}]})",
+       "Table 'T', field 'F': \"size\" applies only to String and FixedChar fields"},
+      {R"({"tables": [{"name": "T", "fields": [{"name": "M", "type": "Memo"}],
+                       "indexes": [{"name": "I", "fields": ["M"]}]}]})",
+       "Table 'T', index 'I': field 'M' is a Memo field and cannot be a key"},
+      {R"({"tables": [{"name": "T", "fields": [{"name": "F", "type": "Integer"}],
+                       "indexes": [{"name": "A", "fields": ["F"], "options": ["primary"]},
+                                   {"name": "B", "fields": ["F"], "options": ["primary"]}]}]})",
+       "Table 'T', index 'B': the table has a primary index already"},
       {R"({"tables": [{"fields": []}]})", "Table 1: \"name\" text missing"},
+      {R"({"tables": [{"name": "T", "fields": [{"name": "S", "type": "String"}]}]})",
+       "Table 'T', field 'S': a String field needs a \"size\" of 1 or more"},
+      {R"({"tables": [{"name": "T", "fields": [{"name": "S", "type": "FixedChar", "size": 0}]}]})",
+       "Table 'T', field 'S': a FixedChar field needs a \"size\" of 1 or more"},
       {R"({"tables": )", ""},  // not JSON: message checked below
   };
   for (const SchemaCase& c : schemaCases) {
@@ -146,16 +166,23 @@ TEST(TessdbTool, FailuresAreOneLineWithStatusOne) {
   }
 
   const std::string missing = dir.File("missing.tdb");
-  ExpectFailure(Tool(dir, {"info", missing}), "Cannot open file " + missing);
+  ExpectFailure(Tool(dir, {"info", missing}),
+                "Cannot read database file '" + missing + "': No such file or directory");
   ExpectFailure(Tool(dir, {"info", existing, "--json"}),
                 "Database file '" + existing + "' is a invalid TessDB");
-  ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", dir.File("none.json")}),
-                "Cannot read schema file '" + dir.File("none.json") + "'");
+  ExpectFailure(
+      Tool(dir, {"create", dir.File("x.tdb"), "--schema", dir.File("none.json")}),
+      "Cannot read schema file '" + dir.File("none.json") + "': No such file or directory");
+  ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", dir.Path().string()}),
+                "Cannot read schema file '" + dir.Path().string() + "': it is a folder");
   ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", schema, "--password", "p"}),
                 "--password requires --cipher");
   ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", schema, "--password", "p",
                            "--cipher", "Gost", "--mode", "5"}),
                 "--mode: Value 5 not in range 0 to 4");
+  ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", schema, "--password", "",
+                           "--cipher", "Gost"}),
+                "The password must not be empty");
   ExpectFailure(Tool(dir, {"create", dir.File("x.tdb"), "--schema", schema, "--level", "2"}),
                 "--level requires --compress");
   ExpectFailure(Tool(dir, {}), "A subcommand is required");
