@@ -65,6 +65,9 @@ class SendCommandTest : public WizardTest {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
       environment.remove(name);
     }
+    // A desktop opener of the test's own, which records what it was given.
+    environment.insert("PATH",
+                       QString::fromStdString(folderPath_) + "/bin:" + environment.value("PATH"));
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(TESSIVO_SEND_PATH, arguments);
@@ -261,6 +264,29 @@ TEST_F(SendCommandTest, UploadsTheWizardsJpegAndPrintsEachPhotosAddress) {
   EXPECT_EQ(fields[0], photo_);
   EXPECT_EQ(fields[2], folderPath_ + "/temp/" + fields[1] + ".jpg");
   EXPECT_EQ(fields[4], service.Address("/mobilephotoreg.php?id1=" + fields[1]));
+}
+
+TEST_F(SendCommandTest, OpenHandsEachAddressToTheDesktopAndNothingIsOpenedWithoutIt) {
+  testing_support::TReferenceService service;
+  std::filesystem::create_directories(folderPath_ + "/bin");
+  const std::string opened = folderPath_ + "/opened.txt";
+  test_pictures::WriteFile(folderPath_ + "/bin/xdg-open",
+                           QByteArray::fromStdString("#!/bin/sh\necho \"$1\" >>" + opened + "\n"));
+  std::filesystem::permissions(folderPath_ + "/bin/xdg-open", std::filesystem::perms::owner_all);
+  const std::vector<std::string> args{"--vendor",  "Alpha",        "--model", "A1",
+                                      "--service", service.Host(), "--json",  photo_};
+  TSendRun run = Send(args);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  QTest::qWait(300);
+  EXPECT_EQ(testing_support::ReadFileBytes(opened), "");
+
+  std::vector<std::string> opening = args;
+  opening.push_back("--open");
+  run = Send(opening);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string address = nlohmann::json::parse(run.out).at("address");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !testing_support::ReadFileBytes(opened).empty(); }));
+  EXPECT_EQ(testing_support::ReadFileBytes(opened), address + "\n");
 }
 
 TEST_F(SendCommandTest, FailuresGiveTheirExitStatusAndOneLineEach) {
