@@ -350,6 +350,13 @@ TEST_F(SendCommandTest, FailuresGiveTheirExitStatusAndOneLineEach) {
   EXPECT_EQ(mixed.exitCode, 1);
   EXPECT_EQ(Lines(mixed.out).size(), 1u) << mixed.out;
   EXPECT_EQ(Lines(mixed.err).size(), 1u) << mixed.err;
+
+  // A damaged catalog: the engine's message.
+  test_pictures::WriteFile(folderPath_ + "/aloha.alo", QByteArray(4096, 'x'));
+  const TSendRun damaged = Send({"--vendor", "Alpha", "--model", "A1", photo_});
+  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_EQ(damaged.err,
+            "tessivo-send: Database file '" + folderPath_ + "/aloha.alo' is a invalid TessDB\n");
 }
 
 TEST_F(SendCommandTest, ListsTheCatalogsVendorsAndAVendorsModels) {
