@@ -241,7 +241,6 @@ void TSendCommand::ListModels() {
 
 TOutcome TSendCommand::SendPhotos() {
   TPhotoSettings settings;
-  if (options_.rotate % 90 != 0) throw ESendError("--rotate takes 0, 90, 180 or 270");
   settings.quarterTurns = options_.rotate / 90;
   if (!(options_.zoom > 0)) throw ESendError("--zoom must be a percentage above 0");
   settings.zoom = options_.zoom;
