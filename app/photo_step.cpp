@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double kZoomStep = 3.0;
 constexpr int kZoomRepeatMs = 100;
 constexpr int kCaptureAfterTurnMs = 1000;
 

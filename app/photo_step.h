@@ -52,6 +52,9 @@ class TPhotoStep {
   QTimer zoomoutTimer;         // 100 ms steps while zoom out is held
   QTimer changeTimer;          // the capture one second after a turn
 
+  // What one click of a zoom button adds to or takes from the zoom (percentage points).
+  static constexpr double kZoomStep = 3.0;
+
   // Run when Next enters the page: loads the picture file, sizes the frame (within the view) and
   // the preview to the device's screen, centres the preview, captures.
   void PreparePhotoStep(const std::string& picturePath, int deviceWidth, int deviceHeight);

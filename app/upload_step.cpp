@@ -1,21 +1,19 @@
 #include "app/upload_step.h"
 
 #include <QFrame>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
 #include "app/application.h"
+#include "app/photo_upload.h"
 #include "app/wizard_state.h"
 #include "platform/desktop.h"
 #include "platform/message_box.h"
-#include "service/multipart_form_data.h"
 #include "service/photo_id.h"
 #include "service/service_address.h"
 #include "service/upload_reply.h"
-#include "tessdb/core/exceptions.h"
 
 namespace {
 
@@ -28,15 +26,6 @@ QLineEdit* MakeHiddenEdit(QWidget* parent, const char* name, const std::string& 
 
 std::string Latin1(const QString& text) {
   return text.toLatin1().toStdString();
-}
-
-// Writes the picture as a JPEG file of quality 80, replacing a file of that name.
-void SaveJpeg(const QImage& picture, const std::string& path) {
-  QImageWriter writer(QString::fromStdString(path), "jpeg");
-  writer.setQuality(80);
-  if (!writer.write(picture)) {
-    throw tessdb::Exception("Cannot create file \"" + path + "\". " + Latin1(writer.errorString()));
-  }
 }
 
 }  // namespace
@@ -71,7 +60,7 @@ void TUploadStep::SpeedButton2Click(const QImage& preview) {
   PhotoFilePath = ProgramFolder + kPathDelimiter + "temp" + kPathDelimiter + id1 + ".jpg";
   // The registration address takes a second identifier: the same one within one millisecond.
   const std::string id2 = service::NewPhotoId(Clock);
-  SaveJpeg(preview, PhotoFilePath);
+  SavePhotoJpeg(preview, PhotoFilePath);
   const std::string title = TApplication::Title();
   if (!UploadPhoto()) {
     ShowMessageBox(TMessageBoxKind::mbPlain, title, "Upload failed, please try again.");
@@ -89,24 +78,16 @@ void TUploadStep::SpeedButton2Click(const QImage& preview) {
 bool TUploadStep::UploadPhoto() {
   Memo1->clear();
   userfile->setText(QString::fromStdString(PhotoFilePath));
-  service::TMultiPartFormDataStream body;
+  TPhotoPost post;
+  post.url = Latin1(edtHost->text());
+  post.fieldName = Latin1(userfile->objectName());
+  post.filePath = userfile->text().toStdString();
+  post.contentType = Latin1(edtMIMEType->text());
+  post.connectTimeout = ConnectTimeout;
+  post.transferTimeout = TransferTimeout;
   std::string reply;
-  platform::THttpRequest request;
-  request.method = "POST";
-  request.url = Latin1(edtHost->text());
-  request.headers = {"Accept: text/html, */*", "User-Agent: Mozilla/3.0 (compatible; Indy Library)",
-                     "Content-Type: " + body.ContentTypeHeader()};
-  request.connectTimeout = ConnectTimeout;
-  request.transferTimeout = TransferTimeout;
-  body.AppendFilePart(Latin1(userfile->objectName()), userfile->text().toStdString(),
-                      Latin1(edtMIMEType->text()));
-  body.FinishBody();
-  request.body = std::string_view(reinterpret_cast<const char*>(body.Memory()),
-                                  static_cast<size_t>(body.Size()));
-  platform::THttpEvents events;
-  events.OnData = [&reply](std::string_view data) { reply += data; };
   try {
-    IdHTTP1.Perform(request, events);
+    PostPhotoFile(IdHTTP1, post, reply);
   } catch (...) {
     Memo1->appendPlainText(QString::fromLatin1(reply));
     throw;

@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
 #include <QDesktopServices>
+#include <QProcess>
 #include <QString>
 #include <QUrl>
 
@@ -24,5 +25,8 @@ void OpenAddress(const std::string& address) {
     Handler()(address);
     return;
   }
-  QDesktopServices::openUrl(QUrl(QString::fromLatin1(address)));
+  const QString url = QString::fromLatin1(address);
+  // A platform without a desktop of its own (the offscreen one tessivo-send runs on) opens
+  // nothing: the desktop's own opener takes the address then.
+  if (!QDesktopServices::openUrl(QUrl(url))) QProcess::startDetached("xdg-open", {url});
 }

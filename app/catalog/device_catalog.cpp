@@ -46,10 +46,14 @@ void TDeviceCatalog::CloseCatalog() {
 
 void TDeviceCatalog::FillVendorList(QListWidget& vendors) {
   vendors.clear();
+  WalkVendors([&vendors](const std::string& name) { AddItem(vendors, name); });
+}
+
+void TDeviceCatalog::WalkVendors(const std::function<void(const std::string& name)>& visit) {
   TessTable1.First();
   const int count = TessTable1.RecordCount();
   for (int i = 0; i < count; ++i) {
-    AddItem(vendors, TessTable1.FieldByName("name").AsString());
+    visit(TessTable1.FieldByName("name").AsString());
     TessTable1.Next();
   }
 }
@@ -59,16 +63,27 @@ void TDeviceCatalog::FillModelList(const std::string& vendor, QListWidget& model
   models.clear();
   widths.clear();
   heights.clear();
+  WalkModels(vendor,
+             [&](const std::string& type, const std::string& width, const std::string& height) {
+               AddItem(models, type);
+               AddItem(widths, width);
+               AddItem(heights, height);
+             });
+}
+
+void TDeviceCatalog::WalkModels(
+    const std::string& vendor,
+    const std::function<void(const std::string& type, const std::string& width,
+                             const std::string& height)>& visit) {
   TessTable2.SetFilter("name='" + vendor + "'");
   if (!TessTable2.FindFirst()) return;
-  const auto addModel = [&] {
-    AddItem(models, TessTable2.FieldByName("type").AsString());
-    AddItem(widths, TessTable2.FieldByName("width").AsString());
-    AddItem(heights, TessTable2.FieldByName("height").AsString());
+  const auto visitModel = [&] {
+    visit(TessTable2.FieldByName("type").AsString(), TessTable2.FieldByName("width").AsString(),
+          TessTable2.FieldByName("height").AsString());
   };
-  addModel();
+  visitModel();
   while (!TessTable2.Eof()) {
     if (!TessTable2.FindNext()) return;
-    addModel();
+    visitModel();
   }
 }

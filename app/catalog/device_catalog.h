@@ -7,6 +7,7 @@
 // stays there.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "tessdb/access/database.h"
@@ -24,10 +25,17 @@ class TDeviceCatalog {
   void CloseCatalog();
   // Empties vendors, then adds the name of every record of "cellphone" in index order, untrimmed.
   void FillVendorList(QListWidget& vendors);
+  // The walk FillVendorList makes: each vendor name in turn.
+  void WalkVendors(const std::function<void(const std::string& name)>& visit);
   // Empties the three lists, then adds type, width and height of every model of the vendor, in
   // index order. The vendor text goes into the filter unchanged.
   void FillModelList(const std::string& vendor, QListWidget& models, QListWidget& widths,
                      QListWidget& heights);
+  // The search FillModelList makes: type, width and height text of each model in turn. The
+  // filter stays set on TessTable2 afterwards.
+  void WalkModels(const std::string& vendor,
+                  const std::function<void(const std::string& type, const std::string& width,
+                                           const std::string& height)>& visit);
 
   // Declared first, destroyed last: the tables go before their database.
   tessdb::TTessDatabase TessDatabase1;
