@@ -7,6 +7,7 @@
 #include <QShowEvent>
 
 #include "app/application.h"
+#include "app/catalog_exchange.h"
 #include "app/skin.h"
 #include "platform/message_box.h"
 #include "service/new_device_request.h"
@@ -96,14 +97,11 @@ void TForm3::FormShow() {
 }
 
 void TForm3::Button1Click() {
-  platform::THttpRequest request;
-  request.url = service::ServiceAddress(
-      ServiceHost, service::NewDeviceRequestTarget(Latin1(Edit1->text()), Latin1(Edit2->text())));
-  request.http10 = true;
-  request.connectTimeout = ConnectTimeout;
-  request.transferTimeout = TransferTimeout;
-  const std::string reply = platform::PerformForText(NMHTTP1, request);
-  if (service::NewDeviceRequestAcknowledged(reply)) {
+  TExchangeTimeouts timeouts;
+  timeouts.connect = ConnectTimeout;
+  timeouts.reply = TransferTimeout;
+  if (SendNewDeviceRequest(NMHTTP1, ServiceHost, Latin1(Edit1->text()), Latin1(Edit2->text()),
+                           timeouts)) {
     Panel2->show();
     Button1->hide();
   } else {

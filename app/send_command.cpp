@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "app/catalog/device_catalog.h"
+#include "app/catalog_exchange.h"
+#include "app/catalog_version.h"
 #include "app/photo_picture.h"
 #include "app/photo_upload.h"
+#include "app/wizard_state.h"
 #include "platform/desktop.h"
 #include "platform/http_client.h"
 #include "service/photo_id.h"
@@ -50,6 +53,9 @@ struct TSendOptions {
   bool json = false;
   bool listVendors = false;
   std::string listModels;
+  bool updateCatalog = false;
+  std::string request;
+  std::string email;
   std::string folder;
   std::string service;
   std::vector<std::string> photos;
@@ -172,6 +178,8 @@ class TSendCommand {
   void ListVendors();
   void ListModels();
   TOutcome SendPhotos();
+  TOutcome UpdateCatalog();
+  TOutcome RequestModel();
   TOutcome SendPhoto(const std::string& photo, const TDevice& device,
                      const TPhotoSettings& settings);
   std::string FreshPhotoId();
@@ -196,6 +204,8 @@ int TSendCommand::Run() {
       if (!options_.listModels.empty()) ListModels();
       return 0;
     }
+    if (options_.updateCatalog) return static_cast<int>(UpdateCatalog());
+    if (!options_.request.empty()) return static_cast<int>(RequestModel());
     if (options_.photos.empty()) throw ESendError("no photo given (see --help)");
     if (options_.vendor.empty() || options_.model.empty()) {
       throw ESendError("--vendor and --model choose the phone (see --list-vendors)");
@@ -237,6 +247,51 @@ void TSendCommand::ListModels() {
     out_ << tessdb::Trim(model.type) << '\t' << tessdb::Trim(model.width) << '\t'
          << tessdb::Trim(model.height) << '\n';
   }
+}
+
+// The update link's work: the published version against the recorded one, then the download, the
+// check and the one rename, and the new version recorded.
+TOutcome TSendCommand::UpdateCatalog() {
+  ReadCatalogVersion();
+  const std::string remote = FetchCatalogVersion(http_, options_.service, TExchangeTimeouts());
+  const bool newer = remote != CatalogVersion;
+  if (newer) {
+    const std::string download = options_.folder + "/tem.alo";
+    if (!DownloadCatalogFile(http_, options_.service, download, {}, TExchangeTimeouts())) {
+      throw ESendError("the catalog download failed; the catalog in use is kept");
+    }
+    if (InstallCatalogFile(download, CatalogPath(), nullptr) == TInstallOutcome::kDamaged) {
+      throw ESendError(
+          "The mobile device data downloaded from the server is damaged. The mobile device data "
+          "in use is kept.");
+    }
+    CatalogVersion = remote;
+    WriteCatalogVersion();
+  }
+  if (options_.json) {
+    out_ << nlohmann::json({{"updated", newer}, {"version", remote}}).dump() << std::endl;
+  } else {
+    out_ << (newer ? "Update successfully!"
+                   : "There is no new version of mobile device database on server.")
+         << std::endl;
+  }
+  return TOutcome::kDone;
+}
+
+// The new-device link's work: the model and the e-mail address sent, the answer tested.
+TOutcome TSendCommand::RequestModel() {
+  if (!SendNewDeviceRequest(http_, options_.service, options_.request, options_.email,
+                            TExchangeTimeouts())) {
+    Fail("Submission failed! Please try again.");
+    return TOutcome::kRefused;
+  }
+  if (options_.json) {
+    out_ << nlohmann::json({{"requested", options_.request}, {"email", options_.email}}).dump()
+         << std::endl;
+  } else {
+    out_ << "Submit successfully." << std::endl;
+  }
+  return TOutcome::kDone;
 }
 
 TOutcome TSendCommand::SendPhotos() {
@@ -373,12 +428,18 @@ int RunSendCommand(int argc, char** argv, std::ostream& out, std::ostream& err) 
   app.add_flag("--json", options.json, "One JSON object per photo (or list) on each line");
   app.add_flag("--list-vendors", options.listVendors, "List the catalog's vendors");
   app.add_option("--list-models", options.listModels, "List a vendor's models and screen sizes");
+  app.add_flag("--update-catalog", options.updateCatalog,
+               "Replace the catalog by the service's newer one, as the update link does");
+  app.add_option(
+      "--request", options.request,
+      "Ask the service to add this model (\"Vendor Model\"), as the new-device window does");
+  app.add_option("--email", options.email, "With --request: where the service answers");
   app.add_option("--folder", options.folder,
                  "The program folder: its aloha.alo and temp/ (default: this program's folder)");
   app.add_option("--service", options.service, "The service's host[:port]")->capture_default_str();
   app.footer(
       "Exit status: 0 done; 1 an error (one line on stderr each); 2 the service refused a "
-      "photo.");
+      "photo or did not acknowledge a request.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

@@ -1,8 +1,5 @@
 #include "app/update_form.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QProgressBar>
@@ -10,11 +7,10 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 
 #include "app/application.h"
-#include "app/catalog/device_catalog.h"
+#include "app/catalog_exchange.h"
 #include "app/catalog_version.h"
 #include "app/form1.h"
 #include "app/skin.h"
@@ -36,26 +32,6 @@ constexpr char kDamagedDownload[] =
 
 void ShowMessage(const std::string& text) {
   ShowMessageBox(TMessageBoxKind::mbPlain, TApplication::Title(), text);
-}
-
-// Whether the file opens as a device catalog: its format, the catalog password and both tables.
-bool OpensAsCatalog(const std::string& path) {
-  try {
-    TDeviceCatalog probe;
-    probe.OpenCatalog(path);
-    probe.CloseCatalog();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-// Makes the renaming of an entry of the folder durable.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // The main window's catalog, opened anew on the file at path, and its vendor list refilled.
@@ -109,13 +85,7 @@ void TupdateForm::showEvent(QShowEvent* event) {
 
 void TupdateForm::FormShow() {
   const std::string local = CatalogVersion;
-  platform::THttpRequest request;
-  request.url = service::ServiceAddress(ServiceHost, service::kCatalogVersionPath);
-  request.http10 = true;
-  request.connectTimeout = ConnectTimeout;
-  request.transferTimeout = VersionTimeout;
-  const std::string remote =
-      service::TrimmedVersionText(platform::PerformForText(HttpCli1, request));
+  const std::string remote = FetchCatalogVersion(HttpCli1, ServiceHost, Timeouts());
   if (local == remote) {
     ShowMessage(kNoNewVersion);
     Timer1->start();
@@ -141,31 +111,22 @@ void TupdateForm::Timer2Timer() {
   close();
 }
 
+TExchangeTimeouts TupdateForm::Timeouts() const {
+  TExchangeTimeouts timeouts;
+  timeouts.connect = ConnectTimeout;
+  timeouts.reply = VersionTimeout;
+  timeouts.stall = DownloadStallTimeout;
+  return timeouts;
+}
+
 bool TupdateForm::DownloadCatalog(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    throw tessdb::Exception("Cannot create file \"" + path + "\". " +
-                            file.errorString().toStdString());
-  }
-  platform::THttpRequest request;
-  request.url = service::ServiceAddress(ServiceHost, service::kCatalogPath);
-  request.headers = {"User-Agent: Mozilla/3.0 (compatible)",
-                     "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*"};
-  request.http10 = true;
-  request.connectTimeout = ConnectTimeout;
-  request.transferTimeout = std::chrono::milliseconds(0);
-  request.stallTimeout = DownloadStallTimeout;
   platform::THttpEvents events;
   events.OnHeaderLine = [this](std::string_view line) {
     if (line.starts_with("HTTP/")) rcvdHeader_.clear();  // a new reply begins
     rcvdHeader_ += line;
   };
   events.OnHeaderEnd = [this] { HttpCli1HeaderEnd(); };
-  events.OnData = [this, &file](std::string_view data) {
-    if (file.write(data.data(), static_cast<qint64>(data.size())) !=
-        static_cast<qint64>(data.size())) {
-      throw tessdb::Exception(file.errorString().toStdString());
-    }
+  events.OnData = [this](std::string_view data) {
     rcvdCount_ += static_cast<int64_t>(data.size());
     HttpCli1DocData();
   };
@@ -175,30 +136,16 @@ bool TupdateForm::DownloadCatalog(const std::string& path) {
   };
   rcvdHeader_.clear();
   rcvdCount_ = 0;
-  bool complete = false;
-  try {
-    HttpCli1.Perform(request, events);
-    complete = file.flush() && ::fsync(file.handle()) == 0;
-  } catch (const std::exception&) {
-    // A failed, aborted or refused download is silent.
-  }
-  file.close();
-  if (!complete) file.remove();
-  return complete;
+  return DownloadCatalogFile(HttpCli1, ServiceHost, path, events, Timeouts());
 }
 
 void TupdateForm::InstallCatalog(const std::string& downloadPath, const std::string& catalogPath) {
-  if (!OpensAsCatalog(downloadPath)) {
-    QFile::remove(QString::fromStdString(downloadPath));
-    ShowMessage(kDamagedDownload);
-    return;
-  }
-  if (Form1) Form1->CloseCatalog();
+  TInstallOutcome outcome;
   try {
-    // One rename replaces the old file: at every moment one of the two catalogs is there.
-    std::filesystem::rename(downloadPath, catalogPath);
+    outcome = InstallCatalogFile(downloadPath, catalogPath, [] {
+      if (Form1) Form1->CloseCatalog();
+    });
   } catch (...) {
-    QFile::remove(QString::fromStdString(downloadPath));
     try {
       ReopenCatalog(catalogPath);  // the old catalog, still in place
     } catch (const std::exception&) {
@@ -206,7 +153,10 @@ void TupdateForm::InstallCatalog(const std::string& downloadPath, const std::str
     }
     throw;
   }
-  SyncFolder(ProgramFolder.empty() ? "." : ProgramFolder);
+  if (outcome == TInstallOutcome::kDamaged) {
+    ShowMessage(kDamagedDownload);
+    return;
+  }
   try {
     WriteCatalogVersion();
     ShowMessage(kUpdated);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/catalog_exchange.h"
 #include "app/side_window.h"
 #include "platform/http_client.h"
 
@@ -60,6 +61,7 @@ class TupdateForm : public TSideWindow {
   void showEvent(QShowEvent* event) override;
 
  private:
+  TExchangeTimeouts Timeouts() const;
   // Downloads into path; true when the whole document arrived and was written.
   bool DownloadCatalog(const std::string& path);
   // Puts the downloaded catalog in place of the one in use.

@@ -7,10 +7,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/catalog/catalog_file.h"
 #include "app/photo_step.h"
 #include "app/photo_upload.h"
 #include "app/upload_step.h"
@@ -368,6 +370,61 @@ TEST_F(SendCommandTest, ListsTheCatalogsVendorsAndAVendorsModels) {
   EXPECT_EQ(run.out, "A1\t128\t160\nA2\t176\t220\n");
   run = Send({"--list-models", "Beta", "--json"});
   EXPECT_EQ(run.out, "[]\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The update and the new-device request through the command, against the reference service: the
+// same exchanges as the update and request windows.
+TEST_F(SendCommandTest, UpdatesTheCatalogAndSendsANewDeviceRequest) {
+  testing_support::TReferenceService service;
+  const auto published = service.DataFolder() / "catalog";
+  std::filesystem::create_directories(published);
+  const std::string made = folderPath_ + "/made.alo";
+  WriteCatalogFile(made, {"Delta", "Gamma"}, {{"Gamma", "G1", 240, 320}});
+  std::filesystem::copy_file(made, published / "tem.alo");
+  std::ofstream(published / "alohaversion.txt", std::ios::binary) << "7.1\r\n";
+
+  TSendRun run = Send({"--service", service.Host(), "--update-catalog"});
+  EXPECT_EQ(run.exitCode, 0) << run.err << service.Log();
+  EXPECT_EQ(run.out, "Update successfully!\n");
+  EXPECT_EQ(testing_support::ReadFileBytes(folderPath_ + "/aloha.alo"),
+            testing_support::ReadFileBytes(made));
+  EXPECT_FALSE(std::filesystem::exists(folderPath_ + "/tem.alo"));
+  run = Send({"--list-vendors"});
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"Delta", "Gamma"}));
+  // The version is recorded: once more there is nothing newer.
+  run = Send({"--service", service.Host(), "--update-catalog", "--json"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(nlohmann::json::parse(run.out),
+            nlohmann::json({{"updated", false}, {"version", "7.1"}}));
+
+  // A damaged publication under a newer version keeps the catalog in use.
+  std::ofstream(published / "tem.alo", std::ios::binary | std::ios::trunc) << "not a catalog";
+  std::ofstream(published / "alohaversion.txt", std::ios::binary | std::ios::trunc) << "7.2";
+  run = Send({"--service", service.Host(), "--update-catalog"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("is damaged"), std::string::npos) << run.err;
+  EXPECT_EQ(testing_support::ReadFileBytes(folderPath_ + "/aloha.alo"),
+            testing_support::ReadFileBytes(made));
+
+  run = Send({"--service", service.Host(), "--request", "Nokia N95 & co", "--email", "me@x.org"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "Submit successfully.\n");
+  const std::string log = testing_support::ReadFileBytes(service.DataFolder() / "requests.log");
+  EXPECT_NE(log.find("\tNokia N95 & co\tme@x.org\n"), std::string::npos) << log;
+}
+
+TEST_F(SendCommandTest, AnUnacknowledgedRequestExitsWithTwo) {
+  testing_support::TLoopbackServer server([](testing_support::TLoopbackConnection& c) {
+    c.Send(testing_support::TLoopbackServer::Reply("HTTP/1.1 200 OK", "OK"));
+  });
+  const TSendRun run =
+      Send({"--service", "127.0.0.1:" + std::to_string(server.Port()), "--request", "Nokia N95"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "tessivo-send: Submission failed! Please try again.\n");
 }
 
 }  // namespace
