@@ -109,7 +109,8 @@ std::unique_ptr<TRecordBuffer> TTDEDataSet::AllocRecordBuffer() {
 }
 
 void TTDEDataSet::InternalInitRecord(TRecordBuffer& buffer) {
-  std::memset(buffer.Data(), 0, static_cast<size_t>(buffer.DataSize()));
+  // A table of blob fields only has no record data, and no data pointer to clear.
+  if (buffer.DataSize() > 0) std::memset(buffer.Data(), 0, static_cast<size_t>(buffer.DataSize()));
   const int64_t now = RoundToInt64(NowTimeStamp());
   const auto today = static_cast<int32_t>(now / kMsPerDay);
   const auto timeOfDay = static_cast<int32_t>(now % kMsPerDay);
