@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/allocation_counter.h"
+#include "bench/rate_reporter.h"
 #include "tessdb/filter/filter_parser.h"
 #include "tests/tessdb/filter/test_record_source.h"
 
@@ -143,24 +144,11 @@ FILTER_PAIR(three_clause_and, "int >= 10 AND price < 6.0 AND name = 'Nokia'",
             "int >= 10 AND price < 6.0 AND name = 'Nokia'");
 BENCHMARK(BM_FilterParse);
 
-// Remembers each run's rate so the ratios can be printed after the table.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates[run.benchmark_name()] = rate->second;
-    }
-  }
-  std::map<std::string, double> rates;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  TRateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%-18s %16s %16s %8s\n", "filter", "TessDB rows/s", "SQLite rows/s", "ratio");
   for (const char* label : {"name_equals", "name_like", "three_clause_and"}) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rate_reporter.h"
 #include "frame/a_frame.h"
 #include "frame/frame_list.h"
 
@@ -149,30 +150,19 @@ BENCHMARK(BM_Tick);
 BENCHMARK(BM_RingPaintAlone);
 BENCHMARK(BM_HostRepaint);
 
-// Remembers each run's time per operation so the ratios can be printed after the table.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end() && rate->second > 0) {
-        nanoseconds[run.benchmark_name()] = 1e9 / rate->second;
-      }
-    }
-  }
-  std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  TRateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& ns = reporter.nanoseconds;
+  // Time per event from each rate.
+  std::map<std::string, double> ns;
+  for (const auto& [name, rate] : reporter.rates) {
+    if (rate > 0) ns[name] = 1e9 / rate;
+  }
   const auto row = [&](const std::string& label, const std::string& ours,
                        const std::string& anchor) {
     if (ns[ours] > 0 && ns[anchor] > 0) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rate_reporter.h"
 #include "tessdb/core/stream.h"
 #include "tessdb/storage/database_authoring.h"
 #include "tessdb/storage/field_buffers.h"
@@ -334,19 +335,6 @@ BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TessSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SqliteLookup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Remembers each run's rate so the ratios can be printed after the table.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end()) rates[run.benchmark_name()] = rate->second;
-    }
-  }
-  std::map<std::string, double> rates;
-};
-
 std::string Base(const std::string& name) {
   return name.substr(0, name.find('/'));
 }
@@ -355,7 +343,7 @@ std::string Base(const std::string& name) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter;
+  TRateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::map<std::string, double> rates;
   for (const auto& [name, rate] : reporter.rates) rates[Base(name)] = rate;
