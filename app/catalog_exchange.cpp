@@ -1,12 +1,12 @@
 #include "app/catalog_exchange.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <filesystem>
 
 #include "app/catalog/device_catalog.h"
+#include "platform/file_system.h"
 #include "service/catalog_update.h"
 #include "service/new_device_request.h"
 #include "service/service_address.h"
@@ -24,14 +24,6 @@ bool OpensAsCatalog(const std::string& path) {
   } catch (const std::exception&) {
     return false;
   }
-}
-
-// Makes the renaming of an entry of the folder durable.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -96,8 +88,7 @@ TInstallOutcome InstallCatalogFile(const std::string& downloadPath, const std::s
     QFile::remove(QString::fromStdString(downloadPath));
     throw;
   }
-  const std::string folder = std::filesystem::path(catalogPath).parent_path().string();
-  SyncFolder(folder.empty() ? "." : folder);
+  platform::SyncFolderOf(catalogPath);
   return TInstallOutcome::kInstalled;
 }
 

@@ -191,6 +191,16 @@ void SetReadOnlyFile(const std::string& path, bool readOnly) {
   if (::chmod(path.c_str(), mode) == -1) ThrowErrno(errno);
 }
 
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 void SleepMilliseconds(int milliseconds) {
   if (milliseconds <= 0) return;
   struct timespec wait {

@@ -90,5 +90,9 @@ bool IsReadOnlyFile(const std::string& path);
 // Sets the attribute by clearing every write bit, or clears it by restoring the owner's write bit.
 void SetReadOnlyFile(const std::string& path, bool readOnly);
 void SleepMilliseconds(int milliseconds);
+// Makes the creation, removal or renaming of the entry at path durable: syncs the folder that
+// holds it (the current folder for a bare name). Best effort: a folder that cannot be opened or
+// synced is left as it is, since the entry itself is already in place.
+void SyncFolderOf(const std::string& path);
 
 }  // namespace platform

@@ -131,6 +131,8 @@ void TRollbackJournal::Create() {
     stream_ = std::make_unique<TTessDBFileStream>(path_, /*readOnly=*/false, /*exclusive=*/false);
   }
   GuardedWrite(*stream_, 0, header, kHeaderSize);
+  // The journal's entry in the folder must outlast a power loss as surely as its bytes do.
+  if (sync_ && !path_.empty()) platform::SyncFolderOf(path_);
   end_ = kHeaderSize;
 }
 
@@ -174,7 +176,11 @@ void TRollbackJournal::Rollback(TStream& database) {
 }
 
 void TRollbackJournal::Delete() {
-  if (!path_.empty()) Remove(path_);
+  if (path_.empty()) return;
+  Remove(path_);
+  // The deletion is the commit: synced, a power loss cannot bring the journal back to roll a
+  // committed change back.
+  if (sync_) platform::SyncFolderOf(path_);
 }
 
 void TRollbackJournal::Remove(const std::string& path) {

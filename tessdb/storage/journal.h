@@ -7,10 +7,10 @@
 //   2. per overwritten area, a record with its old bytes, before the area is written;
 //   3. the database file's writes;
 //   4. the journal's deletion: the change is committed when the journal is gone.
-// With sync set, the journal is synced after each record (before the file is written under it)
-// and the file is synced before the journal is deleted, so the order holds across a power loss
-// too; without it, the order holds across the death of the process (the system's cache keeps
-// every write that returned).
+// With sync set, the journal's folder entry is synced once it is created, the journal after each
+// record (before the file is written under it), the file before the journal is deleted and the
+// folder after that, so the order holds across a power loss too; without it, the order holds
+// across the death of the process (the system's cache keeps every write that returned).
 //
 // A journal that exists while no process holds the database's write lock is hot: its writer died
 // in the middle of a change. Rolling it back writes the saved areas back, last record first, cuts
