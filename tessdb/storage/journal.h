@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "tessdb/core/stream.h"
+#include "tessdb/storage/area_set.h"
 
 namespace tessdb {
 
@@ -105,8 +106,6 @@ class TRollbackJournal {
   void Create();
   void Delete();
   static void Remove(const std::string& path);
-  static bool Covered(const std::vector<std::pair<int64_t, int64_t>>& saved, int64_t position,
-                      int64_t end);
   // The records of a journal read into memory: (position, old bytes), in the order written,
   // from the record at offset from (0: the first).
   static std::vector<std::pair<int64_t, std::string>> ReadRecords(TStream& journal,
@@ -120,12 +119,12 @@ class TRollbackJournal {
   bool active_ = false;
   bool sync_ = false;
   int64_t originalSize_ = 0;
-  int64_t end_ = 0;                                 // where the next record goes
-  std::vector<std::pair<int64_t, int64_t>> saved_;  // areas saved: (position, end)
+  int64_t end_ = 0;  // where the next record goes
+  TAreaSet saved_;   // areas saved in the journal file
   struct TMark {
     int64_t fileSize;
     std::vector<std::pair<int64_t, std::string>> records;  // bytes at the mark, as saved
-    std::vector<std::pair<int64_t, int64_t>> saved;        // areas saved: (position, end)
+    TAreaSet saved;                                        // areas saved at the mark
   };
   std::vector<TMark> marks_;
 };

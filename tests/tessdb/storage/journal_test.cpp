@@ -74,5 +74,36 @@ TEST(RollbackJournal, ARecordOutsideTheOldFileIsNeverWritten) {
   EXPECT_EQ(state.substr(100, 64), std::string(64, 'x'));
 }
 
+TEST(RollbackJournal, OverlappingAndTouchingAreasAreSavedOnceAndRestoredExactly) {
+  std::string before(4096, '\0');
+  for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<char>(i * 7 + i / 256);
+  TMemoryStream database(before);
+  TRollbackJournal journal("");
+  journal.Begin(database.Size(), false);
+  size_t lastSize = 0;
+  // (position, length, whether the journal must grow): each area is overwritten right after.
+  const struct {
+    int64_t position, length;
+    bool grows;
+  } kWrites[] = {{100, 64, true},  {164, 36, true}, {120, 70, false}, {90, 20, true},
+                 {90, 110, false}, {199, 2, true},  {300, 10, true},  {250, 40, true},
+                 {255, 35, false}, {4090, 6, true}, {4095, 1, false}, {0, 4096, true}};
+  for (const auto& write : kWrites) {
+    journal.BeforeOverwrite(write.position, write.length,
+                            [&](int64_t at, uint8_t* bytes, int64_t count) {
+                              database.SetPosition(at);
+                              database.Read(bytes, count);
+                            });
+    const size_t size = journal.InMemoryContent().size();
+    EXPECT_EQ(size > lastSize, write.grows) << write.position << "+" << write.length;
+    lastSize = size;
+    database.SetPosition(write.position);
+    database.WriteBuffer(std::string(static_cast<size_t>(write.length), '#').data(), write.length);
+  }
+  TMemoryStream saved(journal.InMemoryContent());
+  TRollbackJournal::RollBackFrom(saved, database);
+  EXPECT_EQ(database.ToString(), before);
+}
+
 }  // namespace
 }  // namespace tessdb
