@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "tessdb/access/database.h"
-#include "tessdb/storage/file_io.h"
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
@@ -120,17 +119,8 @@ void RunImport(const ImportOptions& options) {
       unnamed.push_back(&table.Fields(i));
     }
   }
-  // The engine would blame the first row; the file itself is at fault.
-  if (!table.CanModify()) {
-    throw ToolError("Database file '" + options.file + "' is read-only: nothing imported");
-  }
+  PrepareChanges(table, options.file, "nothing imported");
   tessdb::TTessDatabase& database = *table.Database();
-  // Opening a file leaves its compressor at the default level; the values written here get the
-  // level the file was created with.
-  tessdb::TTessDBFileIO& fileIO = *database.FileIO();
-  if (fileIO.ProcessingBlock().compressed) {
-    fileIO.CompressMgr().SetLevel(fileIO.ProcessingBlock().level);
-  }
   const bool allOrNothing = !options.keepPartial;
   if (allOrNothing) database.StartTransaction();
   int imported = 0;

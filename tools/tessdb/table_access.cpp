@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "tessdb/access/database.h"
 #include "tessdb/access/login_prompt.h"
 #include "tessdb/core/exceptions.h"
 #include "tessdb/core/same_text.h"
@@ -122,6 +123,18 @@ void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::st
   }
   tessdb::SetLoginPrompt(previous);
   if (!indexName.empty()) RequireIndex(table, tableName, indexName);
+}
+
+void PrepareChanges(tessdb::TTessTable& table, const std::string& file,
+                    const std::string& nothingDone) {
+  // The engine would blame the first record changed; the file itself is at fault.
+  if (!table.CanModify()) {
+    throw ToolError("Database file '" + file + "' is read-only: " + nothingDone);
+  }
+  tessdb::TTessDBFileIO& fileIO = *table.Database()->FileIO();
+  if (fileIO.ProcessingBlock().compressed) {
+    fileIO.CompressMgr().SetLevel(fileIO.ProcessingBlock().level);
+  }
 }
 
 }  // namespace tessdb_tool

@@ -25,6 +25,12 @@ void AddPasswordOptions(CLI::App& command, PasswordOptions& options);
 void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::string& tableName,
                const std::string& indexName, const PasswordOptions& options);
 
+// Makes the open table ready for record changes: a read-only file fails as "Database file '<file>'
+// is read-only: <nothingDone>", and values are compressed at the level the file was created with
+// (opening a file leaves its compressor at the default level).
+void PrepareChanges(tessdb::TTessTable& table, const std::string& file,
+                    const std::string& nothingDone);
+
 // Asks for a password on the terminal (without echo); nullopt when input ends.
 std::optional<std::string> ReadPasswordFromTerminal(const std::string& databasePath);
 
