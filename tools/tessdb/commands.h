@@ -30,5 +30,6 @@ void AddFindCommand(CLI::App& app);
 void AddCountCommand(CLI::App& app);
 void AddDeleteCommand(CLI::App& app);
 void AddUpdateCommand(CLI::App& app);
+void AddExportCommand(CLI::App& app);
 
 }  // namespace tessdb_tool

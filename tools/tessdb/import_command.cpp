@@ -12,6 +12,7 @@
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
+#include "tools/tessdb/progress.h"
 #include "tools/tessdb/table_access.h"
 #include "tools/tessdb/value_text.h"
 
@@ -124,8 +125,10 @@ void RunImport(const ImportOptions& options) {
   const bool allOrNothing = !options.keepPartial;
   if (allOrNothing) database.StartTransaction();
   int imported = 0;
+  Progress progress("Importing", static_cast<int64_t>(rows.size() - 1));
   for (size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];
+    progress.Update(static_cast<int64_t>(r - 1));
     try {
       if (row.values.size() != fields.size()) {
         throw ToolError("expected " + std::to_string(fields.size()) + " values, found " +
@@ -154,6 +157,7 @@ void RunImport(const ImportOptions& options) {
                       (imported == 1 ? " record" : " records") + " imported)");
     }
   }
+  progress.Done();
   if (allOrNothing) database.Commit();
   table.Close();
   std::cout << "Imported " << imported << (imported == 1 ? " record" : " records") << " into "

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   tessdb_tool::AddCountCommand(app);
   tessdb_tool::AddDeleteCommand(app);
   tessdb_tool::AddUpdateCommand(app);
+  tessdb_tool::AddExportCommand(app);
   // CLI11 would report an unknown command as a missing one.
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
     return Fail(std::string("Unknown command '") + argv[1] + "'");

@@ -64,7 +64,7 @@ Columns KeyColumns(const tessdb::TTessTable& table) {
       Columns columns;
       size_t start = 0;
       for (;;) {
-        const size_t end = index.fields.find_first_of(",;", start);
+        const size_t end = index.fields.find(',', start);
         columns.push_back(&table.FieldByName(index.fields.substr(start, end - start)));
         if (end == std::string::npos) return columns;
         start = end + 1;

@@ -12,6 +12,7 @@
 namespace {
 
 using json = nlohmann::ordered_json;
+using tessdb::testing::Base64;
 using tessdb::testing::TempDir;
 using tessdb::testing::Tool;
 using tessdb::testing::ToolRun;
@@ -159,21 +160,6 @@ TEST_F(DataCommands, FloatsPrintInTheFewestDigitsThatReadBackExactly) {
   EXPECT_EQ(dump.out,
             "ratio\r\n0.30000000000000004\r\n0.3\r\n1.7976931348623157E308\r\n-5E-324\r\n"
             "1.2345678901234568E17\r\n2.5E-7\r\n0.1\r\n");
-}
-
-std::string Base64(const std::string& bytes) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
-    out += digits[n >> 18];
-    out += digits[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-  }
-  return out;
 }
 
 TEST(CompressionLevel, ImportedValuesAreCompressedAtTheFileLevel) {
