@@ -1,7 +1,8 @@
 // `tessdb export` run as a real process over a table of every stored field type with awkward
 // values: CSV that `import` reads back exactly, typed JSON, and a SQLite database read back with
-// SQLite itself; and `info --json` read back by `create --schema`.
+// SQLite itself; `info --json` read back by `create --schema`; progress on a terminal.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -253,6 +254,57 @@ TEST(InfoJson, CreateReadsItBackAsSchema) {
   const ToolRun misspelt = Tool(dir, {"create", dir.File("third.tdb"), "--schema",
                                       dir.Write("bad.json", R"({"tables": [], "verson": "2.0"})")});
   EXPECT_EQ(misspelt.err, "tessdb: Schema: unknown key 'verson'\n");
+}
+
+// Runs the tool with stderr on a terminal (a pseudo-terminal); returns what it wrote there.
+std::string StderrOnTerminal(const TempDir& dir, std::vector<std::string> args) {
+  args.insert(args.begin(), TESSDB_TOOL);
+  int master = -1, terminal = -1;
+  EXPECT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  const std::string outPath = dir.File("stdout");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(master);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(terminal, 2);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(terminal);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  return text;
+}
+
+TEST(Progress, ShowsOnATerminalAndNowhereElse) {
+  TempDir dir;
+  const std::string db = dir.File("many.tdb");
+  ASSERT_EQ(Tool(dir, {"create", db, "--schema", dir.Write("s.json", kSchema)}).status, 0);
+  std::string csv = "i\n";
+  for (int i = 0; i < 300; ++i) csv += std::to_string(i) + "\n";
+  const std::string rows = dir.Write("rows.csv", csv);
+  const std::string imported = StderrOnTerminal(dir, {"import", db, "every", rows});
+  EXPECT_EQ(imported.rfind("\rImporting: 0%\rImporting: 1%", 0), 0u) << imported;
+  EXPECT_NE(imported.find("\rImporting: 99%\r\x1b[K"), std::string::npos) << imported;
+  EXPECT_EQ(imported.find("100%"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir.File("stdout")), "Imported 300 records into every\n");
+  const std::string exported =
+      StderrOnTerminal(dir, {"export", db, "every", "--format", "json", "--output", dir.File("j")});
+  EXPECT_EQ(exported.rfind("\rExporting: 0%", 0), 0u) << exported;
+  EXPECT_NE(exported.find("\rExporting: 100%\r\x1b[K"), std::string::npos) << exported;
+  // Not a terminal: clean output.
+  const ToolRun plain = Tool(dir, {"export", db, "every", "--format", "csv"});
+  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(Tool(dir, {"import", db, "every", dir.Write("more.csv", "i\n300\n")}).err, "");
 }
 
 }  // namespace
