@@ -175,9 +175,16 @@ void AddImportCommand(CLI::App& app) {
   command->add_option("DATA", options->csv, "CSV file")->required();
   AddPasswordOptions(*command, options->password);
   command->footer(
+      "CSV: ',' between cells, '\"' around cells holding ',', '\"' or line breaks ('\"\"' for a "
+      "quote), UTF-8 (Latin-1 characters only), a first row of field names.\n"
+      "Values: whole numbers in decimal; Float and Currency with '.' (1.5, 1E-5, NAN, INF); "
+      "Boolean True/False (any case) or 1/0; Date YYYY-MM-DD; Time HH:MM:SS[.sss]; DateTime "
+      "YYYY-MM-DD HH:MM:SS[.sss]; memo and blob fields in base64; texts as they are. "
+      "See docs/tessdb.md.\n"
       "An empty cell stores 0 in a number field (an AutoInc field numbers itself), False in a "
       "Boolean, an empty text, memo or blob, 1899-12-30 in a Date, 00:00:00 in a Time and "
-      "1899-12-30 00:00:00 in a DateTime; so does a field the header leaves out.");
+      "1899-12-30 00:00:00 in a DateTime; so does a field the header leaves out.\n"
+      "Progress shows on stderr when it is a terminal.\n");
   command->add_flag("--keep-partial", options->keepPartial,
                     "On a failing row keep the rows before it (each row is its own change)");
   command->callback([options] { RunImport(*options); });
