@@ -53,6 +53,9 @@ std::vector<std::string> ChosenTables(const ExportOptions& options) {
                       (names.empty() ? "the file has no tables" : "tables: " + JoinUtf8(names)) +
                       ")");
     }
+    if (std::find(chosen.begin(), chosen.end(), *found) != chosen.end()) {
+      throw ToolError("Table '" + wanted + "' is named twice");
+    }
     chosen.push_back(*found);
   }
   return chosen;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,12 @@ NewOutputFile::NewOutputFile(std::string path) : path_(std::move(path)) {
   std::string pattern = path_ + ".tmp-XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) Fail(std::strerror(errno));
+  // mkstemp makes the file private; the export gets the permissions of any new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0) {
+    // The private permissions stay; the export itself is unharmed.
+  }
   ::close(fd);
   temporary_ = pattern;
 }

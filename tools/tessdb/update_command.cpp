@@ -93,14 +93,18 @@ void RunUpdate(const UpdateOptions& options) {
   const std::vector<Assignment> assignments = ParseAssignments(table, options.sets);
   ApplyFilter(table, options.filter);
   PrepareChanges(table, options.file, "nothing updated");
-  // A changed key moves its record in the view: the records are found again by bookmark.
+  // A changed key moves its record in the view: the records are known by bookmark.
   std::vector<tessdb::TBookmark> bookmarks;
   for (table.First(); !table.Eof(); table.Next()) bookmarks.push_back(table.GetBookmark());
   const Columns keys = KeyColumns(table);
   tessdb::TTessDatabase& database = *table.Database();
   database.StartTransaction();
   for (size_t i = 0; i < bookmarks.size(); ++i) {
-    table.GotoBookmark(bookmarks[i]);
+    // Unless the last change moved its record, the next record is the one after it.
+    if (i > 0) table.Next();
+    if (i == 0 || table.Eof() || table.GetBookmark() != bookmarks[i]) {
+      table.GotoBookmark(bookmarks[i]);
+    }
     const std::string record =
         "record " + std::to_string(i + 1) + " (" + DescribeRecord(keys) + ")";
     std::string step;

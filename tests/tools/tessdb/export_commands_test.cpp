@@ -206,6 +206,7 @@ TEST_F(Export, RefusalsLeaveNoFile) {
       {{"--format", "csv"}, "CSV holds one table: name it (tables: every, other)"},
       {{"nosuch", "--format", "json"}, "No table 'nosuch' (tables: every, other)"},
       {{"--format", "sqlite"}, "--format sqlite needs --output FILE"},
+      {{"every", "EVERY", "--format", "json"}, "Table 'EVERY' is named twice"},
       {{"--format", "xml"}, "--format: xml not in {csv,json,sqlite}"},
   };
   for (const auto& [extra, message] : cases) {
