@@ -67,11 +67,18 @@ class Export : public ::testing::Test {
  protected:
   void SetUp() override { db_ = Fill("every.tdb", SourceCsv()); }
 
-  std::string Fill(const std::string& name, const std::string& csv) {
+  // A new database of the schema holding the CSV's rows; the options go to create and import.
+  std::string Fill(const std::string& name, const std::string& csv,
+                   const std::vector<std::string>& createOptions = {},
+                   const std::vector<std::string>& password = {}) {
     const std::string db = dir_.File(name);
-    EXPECT_EQ(Tool(dir_, {"create", db, "--schema", dir_.Write("s.json", kSchema)}).status, 0);
-    const ToolRun import = Tool(dir_, {"import", db, "every", dir_.Write(name + ".csv", csv)});
-    EXPECT_EQ(import.status, 0) << import.err;
+    std::vector<std::string> create = {"create", db, "--schema", dir_.Write("s.json", kSchema)};
+    create.insert(create.end(), createOptions.begin(), createOptions.end());
+    EXPECT_EQ(Tool(dir_, create).status, 0);
+    std::vector<std::string> import = {"import", db, "every", dir_.Write(name + ".csv", csv)};
+    import.insert(import.end(), password.begin(), password.end());
+    const ToolRun run = Tool(dir_, import);
+    EXPECT_EQ(run.status, 0) << run.err;
     return db;
   }
 
@@ -83,11 +90,15 @@ TEST_F(Export, CsvReadsBackExactly) {
   const ToolRun csv = Tool(dir_, {"export", db_, "every", "--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out, SourceCsv());
-  // Through a second file: what import makes of the export exports the same again.
-  const std::string copy = Fill("copy.tdb", csv.out);
+  // Through a second file, encrypted and compressed: what import makes of the export exports
+  // the same again.
+  const std::string copy =
+      Fill("copy.tdb", csv.out,
+           {"--password", "pw", "--cipher", "Blowfish", "--mode", "1", "--compress"},
+           {"--password", "pw"});
   const std::string output = dir_.File("copy.csv");
-  const ToolRun again =
-      Tool(dir_, {"export", copy, "EVERY", "--format", "csv", "--output", output});
+  const ToolRun again = Tool(
+      dir_, {"export", copy, "EVERY", "--format", "csv", "--output", output, "--password", "pw"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "");
   EXPECT_EQ(ReadFile(output), SourceCsv());
