@@ -35,20 +35,20 @@ void RunDump(const DumpOptions& options) {
       options.columns.empty() ? AllColumns(table) : NamedColumns(table, options.columns);
   ApplyFilter(table, options.filter);
   const std::vector<std::string> names = ColumnNames(columns);
+  // CSV and JSON lines stream out; the aligned table needs every row for its widths.
   std::vector<std::vector<std::string>> rows;
-  std::string out;
-  if (options.csv) out = CsvLine(names);
+  if (options.csv) std::cout << CsvLine(names);
   int64_t left = options.limit.value_or(-1);
   for (table.First(); !table.Eof() && left != 0; table.Next(), --left) {
     if (options.json) {
-      out += RecordJson(columns).dump() + '\n';
+      std::cout << RecordJson(columns).dump() << '\n';
     } else if (options.csv) {
-      out += CsvLine(RecordTexts(columns));
+      std::cout << CsvLine(RecordTexts(columns));
     } else {
       rows.push_back(RecordTexts(columns));
     }
   }
-  std::cout << (options.json || options.csv ? out : AlignedTable(names, rows));
+  if (!options.json && !options.csv) std::cout << AlignedTable(names, rows);
 }
 
 }  // namespace
