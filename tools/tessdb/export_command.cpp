@@ -112,7 +112,7 @@ void RunExport(const ExportOptions& options) {
   std::unique_ptr<NewOutputFile> output;
   if (!options.output.empty()) output = std::make_unique<NewOutputFile>(options.output);
   {
-    Progress progress("Exporting", total);
+    Progress progress("Exporting", total, /*recordsOnStdout=*/!output);
     if (options.format == "sqlite") {
       WriteSqliteDatabase(output->TemporaryPath(), tables, progress);
     } else {
@@ -150,7 +150,7 @@ void AddExportCommand(CLI::App& app) {
       "        INTEGER, Float and Currency REAL, texts and memos TEXT, dates, times and\n"
       "        date-times ISO TEXT ('YYYY-MM-DD', 'HH:MM:SS[.sss]', 'YYYY-MM-DD HH:MM:SS[.sss]'),\n"
       "        other blobs BLOB. An index name another table took is '<table>_<index>'.\n"
-      "Progress shows on stderr when it is a terminal.\n");
+      "Progress shows on stderr when it is a terminal the records do not go to.\n");
   command->callback([options] { RunExport(*options); });
 }
 

@@ -13,8 +13,11 @@ void WriteErr(const std::string& text) {
 
 }  // namespace
 
-Progress::Progress(std::string label, int64_t total)
-    : label_(std::move(label)), total_(total), shown_(total > 0 && ::isatty(STDERR_FILENO) != 0) {}
+Progress::Progress(std::string label, int64_t total, bool recordsOnStdout)
+    : label_(std::move(label)),
+      total_(total),
+      shown_(total > 0 && ::isatty(STDERR_FILENO) != 0 &&
+             !(recordsOnStdout && ::isatty(STDOUT_FILENO) != 0)) {}
 
 Progress::~Progress() {
   Done();

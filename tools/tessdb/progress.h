@@ -10,7 +10,9 @@ namespace tessdb_tool {
 
 class Progress {
  public:
-  Progress(std::string label, int64_t total);
+  // recordsOnStdout: the work prints to stdout as it goes; on a terminal the line would mix with
+  // that output, so none is shown then.
+  Progress(std::string label, int64_t total, bool recordsOnStdout = false);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;

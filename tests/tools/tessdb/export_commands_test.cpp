@@ -268,8 +268,9 @@ TEST(InfoJson, CreateReadsItBackAsSchema) {
   EXPECT_EQ(misspelt.err, "tessdb: Schema: unknown key 'verson'\n");
 }
 
-// Runs the tool with stderr on a terminal (a pseudo-terminal); returns what it wrote there.
-std::string StderrOnTerminal(const TempDir& dir, std::vector<std::string> args) {
+// Runs the tool with stderr on a terminal (a pseudo-terminal), and stdout too when asked;
+// returns what it wrote there.
+std::string OnTerminal(const TempDir& dir, std::vector<std::string> args, bool stdoutToo = false) {
   args.insert(args.begin(), TESSDB_TOOL);
   int master = -1, terminal = -1;
   EXPECT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
@@ -278,7 +279,7 @@ std::string StderrOnTerminal(const TempDir& dir, std::vector<std::string> args) 
   if (pid == 0) {
     ::close(master);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
+    ::dup2(stdoutToo ? terminal : out, 1);
     ::dup2(terminal, 2);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -304,15 +305,19 @@ TEST(Progress, ShowsOnATerminalAndNowhereElse) {
   std::string csv = "i\n";
   for (int i = 0; i < 300; ++i) csv += std::to_string(i) + "\n";
   const std::string rows = dir.Write("rows.csv", csv);
-  const std::string imported = StderrOnTerminal(dir, {"import", db, "every", rows});
+  const std::string imported = OnTerminal(dir, {"import", db, "every", rows});
   EXPECT_EQ(imported.rfind("\rImporting: 0%\rImporting: 1%", 0), 0u) << imported;
   EXPECT_NE(imported.find("\rImporting: 99%\r\x1b[K"), std::string::npos) << imported;
   EXPECT_EQ(imported.find("100%"), std::string::npos);
   EXPECT_EQ(ReadFile(dir.File("stdout")), "Imported 300 records into every\n");
   const std::string exported =
-      StderrOnTerminal(dir, {"export", db, "every", "--format", "json", "--output", dir.File("j")});
+      OnTerminal(dir, {"export", db, "every", "--format", "json", "--output", dir.File("j")});
   EXPECT_EQ(exported.rfind("\rExporting: 0%", 0), 0u) << exported;
   EXPECT_NE(exported.find("\rExporting: 100%\r\x1b[K"), std::string::npos) << exported;
+  // Records printed on the same terminal: no line mixed into them.
+  const std::string printed = OnTerminal(dir, {"export", db, "every", "--format", "csv"}, true);
+  EXPECT_EQ(printed.find("Exporting"), std::string::npos);
+  EXPECT_NE(printed.find("299,"), std::string::npos);
   // Not a terminal: clean output.
   const ToolRun plain = Tool(dir, {"export", db, "every", "--format", "csv"});
   EXPECT_EQ(plain.err, "");
