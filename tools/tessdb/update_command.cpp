@@ -100,15 +100,15 @@ void RunUpdate(const UpdateOptions& options) {
   tessdb::TTessDatabase& database = *table.Database();
   database.StartTransaction();
   for (size_t i = 0; i < bookmarks.size(); ++i) {
-    // Unless the last change moved its record, the next record is the one after it.
-    if (i > 0) table.Next();
-    if (i == 0 || table.Eof() || table.GetBookmark() != bookmarks[i]) {
-      table.GotoBookmark(bookmarks[i]);
-    }
-    const std::string record =
-        "record " + std::to_string(i + 1) + " (" + DescribeRecord(keys) + ")";
+    std::string record = "record " + std::to_string(i + 1);
     std::string step;
     try {
+      // Unless the last change moved its record, the next record is the one after it.
+      if (i > 0) table.Next();
+      if (i == 0 || table.Eof() || table.GetBookmark() != bookmarks[i]) {
+        table.GotoBookmark(bookmarks[i]);
+      }
+      record += " (" + DescribeRecord(keys) + ")";
       table.Edit();
       for (const Assignment& assignment : assignments) {
         step = "--set " + assignment.argument + ": ";
