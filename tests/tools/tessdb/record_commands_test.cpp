@@ -21,8 +21,8 @@ const char* kSchema = R"({"tables": [
               {"name": "price", "type": "Float"},
               {"name": "stocked", "type": "Date"},
               {"name": "note", "type": "String", "size": 5}],
-   "indexes": [{"name": "bycode", "fields": ["code"], "options": ["primary", "unique"]},
-               {"name": "byshelf", "fields": ["shelf"]}]}]})";
+   "indexes": [{"name": "byplace", "fields": ["shelf", "code"], "options": ["primary", "unique"]},
+               {"name": "bycode", "fields": ["code"], "options": ["unique"]}]}]})";
 
 const char* kRows =
     "code,shelf,price,stocked,note\n"
@@ -89,14 +89,14 @@ TEST_F(RecordCommands, DeleteRemovesThePassingRecordsAndSaysHowMany) {
 }
 
 TEST_F(RecordCommands, UpdateSetsEveryPassingRecordEvenWhenItsKeyMoves) {
-  // The changed records move within the shelf index; by code they stay in place.
+  // The changed records move to the end of the primary order, one after the other.
   const ToolRun moved = Run("update", {"--filter", "shelf = 1", "--set", "price=1E300", "--set",
                                        "stocked=1999-01-01", "--set", "shelf=9"});
   ASSERT_EQ(moved.status, 0) << moved.err;
   EXPECT_EQ(moved.out, "Updated 2 records in parts\n");
   EXPECT_EQ(Csv("code,shelf,price,stocked"),
-            "code,shelf,price,stocked\r\nA1,9,1E300,1999-01-01\r\nB2,9,1E300,1999-01-01\r\n"
-            "D4,3,99.75,2022-02-02\r\nc3,2,0.1,2019-12-31\r\n");
+            "code,shelf,price,stocked\r\nc3,2,0.1,2019-12-31\r\nD4,3,99.75,2022-02-02\r\n"
+            "A1,9,1E300,1999-01-01\r\nB2,9,1E300,1999-01-01\r\n");
   // Along an index whose key the update changes: every record is visited once.
   const ToolRun all = Run("update", {"--all", "--set", "shelf=0", "--set", "note="});
   EXPECT_EQ(all.out, "Updated 4 records in parts\n");
@@ -112,16 +112,20 @@ TEST_F(RecordCommands, AFailingUpdateLeavesTheFileAsItWas) {
   const std::vector<Case> cases = {
       // The second record would repeat the first one's new key.
       {{"--all", "--set", "code=K"},
-       "record 2 (code=B2): Invalid unique field value 'K' (no record updated, the file is "
+       "record 2 (shelf=1, code=B2): Invalid unique field value '1,K' (no record updated, the file "
+       "is "
        "unchanged)"},
       {{"--filter", "shelf = 2", "--set", "shelf=two"},
-       "record 1 (code=c3): --set shelf=two: 'two' is not a valid integer value (no record "
+       "record 1 (shelf=2, code=c3): --set shelf=two: 'two' is not a valid integer value (no "
+       "record "
        "updated, the file is unchanged)"},
       {{"--all", "--set", "note=toolong"},
-       "record 1 (code=A1): --set note=toolong: field 'note' holds at most 5 characters, the "
+       "record 1 (shelf=1, code=A1): --set note=toolong: field 'note' holds at most 5 characters, "
+       "the "
        "value has 7 (no record updated, the file is unchanged)"},
       {{"--all", "--set", "stocked=2021-02-29"},
-       "record 1 (code=A1): --set stocked=2021-02-29: '2021-02-29' is not a valid date (no "
+       "record 1 (shelf=1, code=A1): --set stocked=2021-02-29: '2021-02-29' is not a valid date "
+       "(no "
        "record updated, the file is unchanged)"},
       {{"--all", "--set", "colour=red"}, "Field 'colour' not found"},
       {{"--all", "--set", "shelf"}, "--set shelf: expected FIELD=VALUE"},
@@ -157,9 +161,9 @@ TEST_F(RecordCommands, DumpChoosesColumnsOrderAndNumber) {
   };
   const std::vector<Case> cases = {
       {{"--columns", "note,CODE", "--limit", "2"}, "note  code\nx     A1\n      B2\n"},
-      {{"--csv", "--columns", "code", "--index", "byshelf", "--limit", "3"},
-       "code\r\nA1\r\nB2\r\nc3\r\n"},
-      {{"--csv", "--columns", "code", "--filter", "shelf > 1", "--limit", "1"}, "code\r\nD4\r\n"},
+      {{"--csv", "--columns", "code", "--index", "bycode", "--limit", "3"},
+       "code\r\nA1\r\nB2\r\nD4\r\n"},
+      {{"--csv", "--columns", "code", "--filter", "shelf > 1", "--limit", "1"}, "code\r\nc3\r\n"},
       {{"--json", "--columns", "price,shelf", "--limit", "1"}, "{\"price\":2.5,\"shelf\":1}\n"},
       {{"--csv", "--columns", "note", "--filter", "code='B2'"}, "note\r\n\"\"\r\n"},
       {{"--json", "--limit", "0"}, ""},
