@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
   }
   try {
     app.parse(argc, argv);
+    // Output lost (a full disk) is a failure, never a success.
+    std::cout.flush();
+    if (!std::cout) return Fail("Cannot write the output");
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::CallForAllHelp& help) {

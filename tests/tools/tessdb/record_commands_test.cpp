@@ -2,6 +2,7 @@
 // real processes on a small table with a unique primary key.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/tessdb/storage/temp_dir.h"
@@ -183,6 +184,18 @@ TEST_F(RecordCommands, DumpChoosesColumnsOrderAndNumber) {
     const ToolRun run = Run("dump", args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("tessdb: " + message, 0), 0u) << run.err;
+  }
+}
+
+TEST_F(RecordCommands, OutputThatCannotBeWrittenIsAFailure) {
+  const std::string err = dir_.File("err");
+  for (const std::string& command :
+       {"dump '" + db_ + "' parts --csv", "export '" + db_ + "' parts --format json"}) {
+    const int status = std::system(
+        (std::string("'") + TESSDB_TOOL + "' " + command + " > /dev/full 2> '" + err + "'")
+            .c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+    EXPECT_EQ(ReadFile(err), "tessdb: Cannot write the output\n") << command;
   }
 }
 
