@@ -27,5 +27,9 @@ void AddCreateCommand(CLI::App& app);
 void AddImportCommand(CLI::App& app);
 void AddDumpCommand(CLI::App& app);
 void AddFindCommand(CLI::App& app);
+void AddCountCommand(CLI::App& app);
+void AddDeleteCommand(CLI::App& app);
+void AddUpdateCommand(CLI::App& app);
+void AddExportCommand(CLI::App& app);
 
 }  // namespace tessdb_tool

@@ -60,7 +60,10 @@ void AddCreateCommand(CLI::App& app) {
       app.add_subcommand("create", "Create a new, empty database with the tables of a schema.");
   command->add_option("FILE", options->file, "Database file to create (must not exist)")
       ->required();
-  command->add_option("--schema", options->schema, "JSON schema of the tables")->required();
+  command
+      ->add_option("--schema", options->schema,
+                   "JSON schema of the tables (the output of info --json is one)")
+      ->required();
   CLI::Option* password = command->add_option("--password", options->password,
                                               "Encrypt the database with this password");
   CLI::Option* cipher = command->add_option("--cipher", options->cipher, "Cipher of the encryption")

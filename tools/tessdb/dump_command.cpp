@@ -1,12 +1,14 @@
 // `tessdb dump FILE TABLE [--password TEXT | --ask-password] [--index NAME] [--filter EXPR]
-// [--case-insensitive] [--no-partial] [--json]`: the table's records in the order of the index
-// (the primary one when none is named), restricted to those passing the filter when one is given.
+// [--case-insensitive] [--no-partial] [--columns a,b] [--limit N] [--json | --csv]`: the table's
+// records in the order of the index (the primary one when none is named), restricted to those
+// passing the filter when one is given.
 #include <iostream>
+#include <limits>
 #include <memory>
 
-#include "tessdb/core/filter_options.h"
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/latin1.h"
+#include "tools/tessdb/record_filter.h"
 #include "tools/tessdb/record_output.h"
 #include "tools/tessdb/table_access.h"
 
@@ -17,10 +19,11 @@ struct DumpOptions {
   std::string file;
   std::string table;
   std::string index;
-  std::optional<std::string> filter;
-  bool caseInsensitive = false;
-  bool noPartial = false;
+  RecordFilter filter;
+  std::string columns;
+  std::optional<int64_t> limit;
   bool json = false;
+  bool csv = false;
   PasswordOptions password;
 };
 
@@ -28,25 +31,24 @@ void RunDump(const DumpOptions& options) {
   tessdb::TTessTable table;
   OpenTable(table, options.file, Utf8ToLatin1(options.table, "The table name"),
             Utf8ToLatin1(options.index, "The index name"), options.password);
-  tessdb::TFilterOptions filterOptions = 0;
-  if (options.caseInsensitive) filterOptions |= tessdb::foCaseInsensitive;
-  if (options.noPartial) filterOptions |= tessdb::foNoPartialCompare;
-  table.SetFilterOptions(filterOptions);
-  if (options.filter && !options.filter->empty()) {
-    table.SetFilter(Utf8ToLatin1(*options.filter, "The filter"));
-    table.SetFiltered(true);
-  }
-  const std::vector<std::string> names = FieldNames(table);
+  const Columns columns =
+      options.columns.empty() ? AllColumns(table) : NamedColumns(table, options.columns);
+  ApplyFilter(table, options.filter);
+  const std::vector<std::string> names = ColumnNames(columns);
+  // CSV and JSON lines stream out; the aligned table needs every row for its widths.
   std::vector<std::vector<std::string>> rows;
-  std::string out;
-  for (table.First(); !table.Eof(); table.Next()) {
+  if (options.csv) std::cout << CsvLine(names);
+  int64_t left = options.limit.value_or(-1);
+  for (table.First(); !table.Eof() && left != 0; table.Next(), --left) {
     if (options.json) {
-      out += RecordJson(names, RecordTexts(table)).dump() + '\n';
+      std::cout << RecordJson(columns).dump() << '\n';
+    } else if (options.csv) {
+      std::cout << CsvLine(RecordTexts(columns));
     } else {
-      rows.push_back(RecordTexts(table));
+      rows.push_back(RecordTexts(columns));
     }
   }
-  std::cout << (options.json ? out : AlignedTable(names, rows));
+  if (!options.json && !options.csv) std::cout << AlignedTable(names, rows);
 }
 
 }  // namespace
@@ -58,14 +60,17 @@ void AddDumpCommand(CLI::App& app) {
   command->add_option("TABLE", options->table, "Table name")->required();
   AddPasswordOptions(*command, options->password);
   command->add_option("--index", options->index, "Index giving the order (default: primary)");
-  command->add_option("--filter", options->filter,
-                      "Only records passing this filter expression; dates and times are written "
-                      "as dump shows them: 'YYYY-MM-DD', 'HH:MM:SS', 'YYYY-MM-DD HH:MM:SS'");
-  command->add_flag("--case-insensitive", options->caseInsensitive,
-                    "Compare the filter's texts without regard to case");
-  command->add_flag("--no-partial", options->noPartial,
-                    "A '*' in the filter's texts is literal, not a prefix marker");
-  command->add_flag("--json", options->json, "One JSON object per record and line");
+  AddFilterOptions(*command, options->filter, "Only records passing this filter expression");
+  command->add_option("--columns", options->columns,
+                      "Only these fields, in this order (names separated by ',')");
+  command->add_option("--limit", options->limit, "At most N records")
+      ->check(CLI::Range(int64_t{0}, std::numeric_limits<int64_t>::max()));
+  CLI::Option* json = command->add_flag(
+      "--json", options->json,
+      "One JSON object per record and line, values typed: numbers, true/false, texts; dates "
+      "and times as texts, blobs in base64");
+  command->add_flag("--csv", options->csv, "CSV with a header row, in the form import reads")
+      ->excludes(json);
   command->callback([options] { RunDump(*options); });
 }
 

@@ -56,12 +56,11 @@ void RunFind(const FindOptions& options) {
   if (options.caseInsensitive) locateOptions |= tessdb::loCaseInsensitive;
   if (options.partial) locateOptions |= tessdb::loPartialKey;
   if (!table.Locate(keyFields, keyValues, locateOptions)) throw NotFound();
-  const std::vector<std::string> names = FieldNames(table);
-  const std::vector<std::string> texts = RecordTexts(table);
+  const Columns columns = AllColumns(table);
   if (options.json) {
-    std::cout << RecordJson(names, texts).dump() << '\n';
+    std::cout << RecordJson(columns).dump() << '\n';
   } else {
-    std::cout << AlignedTable(names, {texts});
+    std::cout << AlignedTable(ColumnNames(columns), {RecordTexts(columns)});
   }
 }
 
@@ -77,7 +76,8 @@ void AddFindCommand(CLI::App& app) {
   command->add_flag("--case-insensitive", options->caseInsensitive,
                     "Compare texts without regard to case");
   command->add_flag("--partial", options->partial, "Text values match as prefixes");
-  command->add_flag("--json", options->json, "Print the record as one JSON object");
+  command->add_flag("--json", options->json,
+                    "Print the record as one JSON object (values typed as dump --json)");
   AddPasswordOptions(*command, options->password);
   command->callback([options] { RunFind(*options); });
 }

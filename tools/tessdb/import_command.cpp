@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "tessdb/access/database.h"
-#include "tessdb/storage/file_io.h"
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
+#include "tools/tessdb/progress.h"
 #include "tools/tessdb/table_access.h"
 #include "tools/tessdb/value_text.h"
 
@@ -120,22 +120,15 @@ void RunImport(const ImportOptions& options) {
       unnamed.push_back(&table.Fields(i));
     }
   }
-  // The engine would blame the first row; the file itself is at fault.
-  if (!table.CanModify()) {
-    throw ToolError("Database file '" + options.file + "' is read-only: nothing imported");
-  }
+  PrepareChanges(table, options.file, "nothing imported");
   tessdb::TTessDatabase& database = *table.Database();
-  // Opening a file leaves its compressor at the default level; the values written here get the
-  // level the file was created with.
-  tessdb::TTessDBFileIO& fileIO = *database.FileIO();
-  if (fileIO.ProcessingBlock().compressed) {
-    fileIO.CompressMgr().SetLevel(fileIO.ProcessingBlock().level);
-  }
   const bool allOrNothing = !options.keepPartial;
   if (allOrNothing) database.StartTransaction();
   int imported = 0;
+  Progress progress("Importing", static_cast<int64_t>(rows.size() - 1));
   for (size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];
+    progress.Update(static_cast<int64_t>(r - 1));
     try {
       if (row.values.size() != fields.size()) {
         throw ToolError("expected " + std::to_string(fields.size()) + " values, found " +
@@ -164,6 +157,7 @@ void RunImport(const ImportOptions& options) {
                       (imported == 1 ? " record" : " records") + " imported)");
     }
   }
+  progress.Done();
   if (allOrNothing) database.Commit();
   table.Close();
   std::cout << "Imported " << imported << (imported == 1 ? " record" : " records") << " into "
@@ -181,9 +175,16 @@ void AddImportCommand(CLI::App& app) {
   command->add_option("DATA", options->csv, "CSV file")->required();
   AddPasswordOptions(*command, options->password);
   command->footer(
+      "CSV: ',' between cells, '\"' around cells holding ',', '\"' or line breaks ('\"\"' for a "
+      "quote), UTF-8 (Latin-1 characters only), a first row of field names.\n"
+      "Values: whole numbers in decimal; Float and Currency with '.' (1.5, 1E-5, NAN, INF); "
+      "Boolean True/False (any case) or 1/0; Date YYYY-MM-DD; Time HH:MM:SS[.sss]; DateTime "
+      "YYYY-MM-DD HH:MM:SS[.sss]; memo and blob fields in base64; texts as they are. "
+      "See docs/tessdb.md.\n"
       "An empty cell stores 0 in a number field (an AutoInc field numbers itself), False in a "
       "Boolean, an empty text, memo or blob, 1899-12-30 in a Date, 00:00:00 in a Time and "
-      "1899-12-30 00:00:00 in a DateTime; so does a field the header leaves out.");
+      "1899-12-30 00:00:00 in a DateTime; so does a field the header leaves out.\n"
+      "Progress shows on stderr when it is a terminal.\n");
   command->add_flag("--keep-partial", options->keepPartial,
                     "On a failing row keep the rows before it (each row is its own change)");
   command->callback([options] { RunImport(*options); });

@@ -165,7 +165,8 @@ void AddInfoCommand(CLI::App& app) {
   command->add_option("FILE", options->file, "Database file")->required();
   command->add_option("--password", options->password,
                       "Check this password against the file (reported as password_ok)");
-  command->add_flag("--json", options->json, "Print exactly one JSON object");
+  command->add_flag("--json", options->json,
+                    "Print exactly one JSON object (create --schema reads it as a schema)");
   command->callback([options] {
     const DatabaseInfo info = ReadInfo(*options);
     if (options->json) {

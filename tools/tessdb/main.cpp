@@ -41,12 +41,19 @@ int main(int argc, char** argv) {
   tessdb_tool::AddImportCommand(app);
   tessdb_tool::AddDumpCommand(app);
   tessdb_tool::AddFindCommand(app);
+  tessdb_tool::AddCountCommand(app);
+  tessdb_tool::AddDeleteCommand(app);
+  tessdb_tool::AddUpdateCommand(app);
+  tessdb_tool::AddExportCommand(app);
   // CLI11 would report an unknown command as a missing one.
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
     return Fail(std::string("Unknown command '") + argv[1] + "'");
   }
   try {
     app.parse(argc, argv);
+    // Output lost (a full disk) is a failure, never a success.
+    std::cout.flush();
+    if (!std::cout) return Fail("Cannot write the output");
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::CallForAllHelp& help) {

@@ -1,7 +1,12 @@
 #include "tools/tessdb/record_output.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
+#include "tessdb/core/exceptions.h"
+#include "tessdb/core/field_type.h"
+#include "tools/tessdb/commands.h"
 #include "tools/tessdb/latin1.h"
 #include "tools/tessdb/value_text.h"
 
@@ -16,27 +21,88 @@ size_t DisplayWidth(const std::string& utf8) {
 
 }  // namespace
 
-std::vector<std::string> RecordTexts(const tessdb::TDataSet& dataSet) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < dataSet.FieldCount(); ++i) {
-    texts.push_back(Latin1ToUtf8(FieldText(dataSet.Fields(i))));
-  }
-  return texts;
+Columns AllColumns(const tessdb::TDataSet& dataSet) {
+  Columns columns;
+  for (int i = 0; i < dataSet.FieldCount(); ++i) columns.push_back(&dataSet.Fields(i));
+  return columns;
 }
 
-std::vector<std::string> FieldNames(const tessdb::TDataSet& dataSet) {
-  std::vector<std::string> names;
-  for (int i = 0; i < dataSet.FieldCount(); ++i) {
-    names.push_back(Latin1ToUtf8(dataSet.Fields(i).FieldName()));
+Columns NamedColumns(const tessdb::TDataSet& dataSet, const std::string& names) {
+  Columns columns;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = names.find(',', start);
+    const std::string name = names.substr(start, end - start);
+    const tessdb::TField* field = &dataSet.FieldByName(Utf8ToLatin1(name, "--columns"));
+    if (std::find(columns.begin(), columns.end(), field) != columns.end()) {
+      throw ToolError("--columns names field '" + name + "' twice");
+    }
+    columns.push_back(field);
+    if (end == std::string::npos) return columns;
+    start = end + 1;
   }
+}
+
+std::vector<std::string> ColumnNames(const Columns& columns) {
+  std::vector<std::string> names;
+  for (const tessdb::TField* field : columns) names.push_back(Latin1ToUtf8(field->FieldName()));
   return names;
 }
 
-nlohmann::ordered_json RecordJson(const std::vector<std::string>& names,
-                                  const std::vector<std::string>& texts) {
+std::vector<std::string> RecordTexts(const Columns& columns) {
+  std::vector<std::string> texts;
+  texts.reserve(columns.size());
+  for (const tessdb::TField* field : columns) texts.push_back(Latin1ToUtf8(FieldText(*field)));
+  return texts;
+}
+
+nlohmann::ordered_json FieldJson(const tessdb::TField& field) {
+  using namespace tessdb;
+  const TFieldType type = field.DataType();
+  if (IsMemoType(type)) return Latin1ToUtf8(field.AsString());
+  const std::string text = FieldText(field);
+  if (IsIntegerType(type) || type == ftLargeint) {
+    int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  }
+  if (type == ftFloat || type == ftCurrency) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || !std::isfinite(value)) return text;
+    return value;
+  }
+  if (type == ftBoolean) return text == "True";
+  return Latin1ToUtf8(text);
+}
+
+nlohmann::ordered_json RecordJson(const Columns& columns) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  for (size_t i = 0; i < names.size() && i < texts.size(); ++i) object[names[i]] = texts[i];
+  for (const tessdb::TField* field : columns) {
+    object[Latin1ToUtf8(field->FieldName())] = FieldJson(*field);
+  }
   return object;
+}
+
+std::string CsvLine(const std::vector<std::string>& cells) {
+  std::string line;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const std::string& cell = cells[i];
+    if (i > 0) line += ',';
+    const bool quote =
+        cell.find_first_of(",\"\r\n") != std::string::npos || (cell.empty() && cells.size() == 1);
+    if (!quote) {
+      line += cell;
+      continue;
+    }
+    line += '"';
+    for (const char c : cell) {
+      if (c == '"') line += '"';
+      line += c;
+    }
+    line += '"';
+  }
+  return line + "\r\n";
 }
 
 std::string AlignedTable(const std::vector<std::string>& names,

@@ -146,13 +146,17 @@ std::vector<tessdb::TTableDefinition> ParseSchema(const std::string& jsonText) {
   } catch (const json::parse_error& error) {
     throw ToolError(std::string("Schema is not valid JSON: ") + error.what());
   }
-  CheckKeys(root, {"tables"}, "Schema");
+  // The output of `info --json` is a schema too: what it says beyond the definitions is ignored.
+  CheckKeys(root,
+            {"tables", "version", "compressed", "compression", "level", "encrypted", "cipher",
+             "mode", "verify_writes", "password_ok"},
+            "Schema");
   std::vector<tessdb::TTableDefinition> tables;
   const json& tableValues = ArrayOf(root, "tables", "Schema", /*required=*/true);
   for (size_t t = 0; t < tableValues.size(); ++t) {
     const json& value = tableValues[t];
     const std::string where = Where("Table", value, t);
-    CheckKeys(value, {"name", "fields", "indexes"}, where);
+    CheckKeys(value, {"name", "records", "fields", "indexes"}, where);
     tessdb::TTableDefinition table;
     table.name = NameOf(value, where);
     const json& fields = ArrayOf(value, "fields", where, /*required=*/true);

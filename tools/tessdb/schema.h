@@ -6,6 +6,10 @@
 //                             "options": ["primary", "unique", "descending",
 //                             "case_insensitive"]}]}]}
 //
+// The output of `info --json` reads as a schema: its other keys (the version, the data processing,
+// "password_ok", the tables' "records") are accepted and ignored, as the new file's processing
+// comes from the options of `create`.
+//
 // "type" is a type name ("String", "Integer", "Blob", with or without "ft") or a type code;
 // "size" (String and FixedChar only, 1 or more, and required there) defaults to 0 and "processed"
 // to true; "indexes" and "options" may be left out. Names are UTF-8 limited to Latin-1. Unknown

@@ -6,9 +6,11 @@
 
 #include <cstdio>
 
+#include "tessdb/access/database.h"
 #include "tessdb/access/login_prompt.h"
 #include "tessdb/core/exceptions.h"
 #include "tessdb/core/same_text.h"
+#include "tessdb/storage/file_io.h"
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
@@ -122,6 +124,32 @@ void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::st
   }
   tessdb::SetLoginPrompt(previous);
   if (!indexName.empty()) RequireIndex(table, tableName, indexName);
+}
+
+void PrepareChanges(tessdb::TTessTable& table, const std::string& file,
+                    const std::string& nothingDone) {
+  // The engine would blame the first record changed; the file itself is at fault.
+  if (!table.CanModify()) {
+    throw ToolError("Database file '" + file + "' is read-only: " + nothingDone);
+  }
+  tessdb::TTessDBFileIO& fileIO = *table.Database()->FileIO();
+  if (fileIO.ProcessingBlock().compressed) {
+    fileIO.CompressMgr().SetLevel(fileIO.ProcessingBlock().level);
+  }
+}
+
+std::vector<std::string> TableNames(const std::string& file) {
+  RequireReadableFile(file, "database file");
+  tessdb::TTessDBFileIO fileIO;
+  fileIO.Open(file, tessdb::mtDisk, /*readOnly=*/true, /*exclusive=*/false);
+  tessdb::TFileLockGuard lock(fileIO);
+  std::vector<std::string> names;
+  tessdb::TTableHeaderBuffer buffer;
+  for (int i = 0; i < fileIO.TableCount(); ++i) {
+    fileIO.ReadTableHeader(i, buffer);
+    names.push_back(tessdb::DecodeTableHeader(buffer).name);
+  }
+  return names;
 }
 
 }  // namespace tessdb_tool

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -24,6 +25,15 @@ void AddPasswordOptions(CLI::App& command, PasswordOptions& options);
 // name the table does not have is an error listing the table's indexes.
 void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::string& tableName,
                const std::string& indexName, const PasswordOptions& options);
+
+// The database file's table names (Latin-1) in the file's order; no password is needed.
+std::vector<std::string> TableNames(const std::string& file);
+
+// Makes the open table ready for record changes: a read-only file fails as "Database file '<file>'
+// is read-only: <nothingDone>", and values are compressed at the level the file was created with
+// (opening a file leaves its compressor at the default level).
+void PrepareChanges(tessdb::TTessTable& table, const std::string& file,
+                    const std::string& nothingDone);
 
 // Asks for a password on the terminal (without echo); nullopt when input ends.
 std::optional<std::string> ReadPasswordFromTerminal(const std::string& databasePath);

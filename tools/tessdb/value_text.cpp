@@ -304,6 +304,22 @@ void SetFieldText(TField& field, const std::string& text) {
   }
 }
 
+void SetFieldTextOrEmpty(TField& field, const std::string& text) {
+  using namespace tessdb;
+  if (!text.empty() || IsDateTimeType(field.DataType())) {
+    SetFieldText(field, text);
+  } else if (field.IsBlob() || IsTextBufferType(field.DataType())) {
+    field.SetAsString(text);
+  } else {
+    const uint8_t zeros[16] = {};
+    field.SetData(zeros);
+  }
+}
+
+bool IsMemoType(tessdb::TFieldType type) {
+  return type == tessdb::ftMemo || type == tessdb::ftFmtMemo || type == tessdb::ftOraClob;
+}
+
 std::string EmptyCellText(tessdb::TFieldType type) {
   switch (type) {
     case tessdb::ftDate:

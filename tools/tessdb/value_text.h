@@ -17,6 +17,11 @@ std::string FieldText(const tessdb::TField& field);
 // value as it is, except that a date, time or date-time field gets EmptyCellText. A text that is no
 // value of the field's type, or longer than a text field's size, raises EConvertError.
 void SetFieldText(tessdb::TField& field, const std::string& text);
+// Writes text into field like SetFieldText, except that an empty text stores the field's empty
+// value: 0, False, an empty text or blob, or EmptyCellText for the date and time types.
+void SetFieldTextOrEmpty(tessdb::TField& field, const std::string& text);
+// The blob types whose bytes are text (memos): JSON and SQLite show them as text, not base64.
+bool IsMemoType(tessdb::TFieldType type);
 // What an empty text stores in a field of the type: "1899-12-30", "00:00:00" and
 // "1899-12-30 00:00:00" for a date, a time and a date-time, "" for the types that keep a new
 // record's initial value (0, False, empty text or blob).

@@ -12,6 +12,7 @@
 namespace {
 
 using json = nlohmann::ordered_json;
+using tessdb::testing::Base64;
 using tessdb::testing::TempDir;
 using tessdb::testing::Tool;
 using tessdb::testing::ToolRun;
@@ -33,7 +34,7 @@ const char* kSchema = R"({"tables": [
    "indexes": [{"name": "byname", "fields": ["vendor", "model"], "options": ["primary", "unique"]},
                {"name": "bywidth", "fields": ["width"], "options": ["descending"]}]}]})";
 
-// Rows in the order of the primary index, every value in the form dump prints.
+// Rows in the order of the primary index, every value in the form dump --csv prints.
 const char* kCsv =
     "vendor,model,width,height,ratio,touch,launched,alarm,checked,serial,notes,photo\r\n"
     "Apple,iPhone,320,480,1.5,True,2007-06-29,07:30:00,2007-06-29 18:00:00.250,"
@@ -43,15 +44,6 @@ const char* kCsv =
     "Gerät,\"X 1, \"\"mini\"\"\",128,-160,1E-5,False,1999-12-31,00:00:00,1899-12-30 00:00:00,0,"
     "dHdvCmxpbmVz,"
     "\r\n";
-
-std::vector<std::vector<std::string>> CsvCells() {
-  return {{"Apple", "iPhone", "320", "480", "1.5", "True", "2007-06-29", "07:30:00",
-           "2007-06-29 18:00:00.250", "9000000000", "bXVsdGktdG91Y2gsICJuZXci", "AAEC/w=="},
-          {"BlackBerry", "Curve 8300", "320", "240", "0.75", "False", "2007-05-01", "23:59:59.999",
-           "2008-01-01 00:00:00", "-1", "", ""},
-          {"Gerät", "X 1, \"mini\"", "128", "-160", "1E-5", "False", "1999-12-31", "00:00:00",
-           "1899-12-30 00:00:00", "0", "dHdvCmxpbmVz", ""}};
-}
 
 const std::vector<std::string> kNames = {"vendor",  "model",  "width",    "height",
                                          "ratio",   "touch",  "launched", "alarm",
@@ -90,19 +82,28 @@ TEST_F(DataCommands, CreateImportDumpRoundTrip) {
   ASSERT_EQ(import.status, 0) << import.err;
   EXPECT_EQ(import.out, "Imported 3 records into phones\n");
 
+  // The CSV dump is the imported file itself: same forms, same quoting, CRLF line ends.
+  const ToolRun csv = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, kCsv);
+
+  // JSON: typed values in field order; the memo as text, the blob in base64.
   const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
   ASSERT_EQ(dump.status, 0) << dump.err;
   const std::vector<json> lines = JsonLines(dump.out);
-  const auto cells = CsvCells();
-  ASSERT_EQ(lines.size(), cells.size());
-  for (size_t r = 0; r < cells.size(); ++r) {
-    std::vector<std::string> keys;
-    for (auto it = lines[r].begin(); it != lines[r].end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, kNames);  // field order
-    for (size_t f = 0; f < kNames.size(); ++f) {
-      EXPECT_EQ(lines[r][kNames[f]], cells[r][f]) << "row " << r << " " << kNames[f];
-    }
-  }
+  ASSERT_EQ(lines.size(), 3u);
+  std::vector<std::string> keys;
+  for (auto it = lines[0].begin(); it != lines[0].end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, kNames);
+  EXPECT_EQ(lines[0].dump(),
+            R"({"vendor":"Apple","model":"iPhone","width":320,"height":480,"ratio":1.5,)"
+            R"("touch":true,"launched":"2007-06-29","alarm":"07:30:00",)"
+            R"("checked":"2007-06-29 18:00:00.250","serial":9000000000,)"
+            R"("notes":"multi-touch, \"new\"","photo":"AAEC/w=="})");
+  EXPECT_EQ(lines[2]["vendor"], "Gerät");
+  EXPECT_EQ(lines[2]["height"], -160);
+  EXPECT_EQ(lines[2]["ratio"].get<double>(), 1E-5);
+  EXPECT_EQ(lines[2]["notes"], "two\nlines");
 
   // The readable table: aligned columns, values in the same forms.
   const ToolRun table = Tool(dir_, {"dump", db_, "phones", "--password", "pw"});
@@ -125,8 +126,8 @@ TEST_F(DataCommands, EmptyCellsStoreFixedValues) {
   ASSERT_EQ(Import("vendor,model,width,touch,launched,alarm,checked,notes\nA,1,,,,,,\n").status, 0);
   const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
   const json row = JsonLines(dump.out).at(0);
-  EXPECT_EQ(row["width"], "0");
-  EXPECT_EQ(row["touch"], "False");
+  EXPECT_EQ(row["width"], 0);
+  EXPECT_EQ(row["touch"], false);
   EXPECT_EQ(row["launched"], "1899-12-30");
   EXPECT_EQ(row["alarm"], "00:00:00");
   EXPECT_EQ(row["checked"], "1899-12-30 00:00:00");
@@ -154,27 +155,11 @@ TEST_F(DataCommands, FloatsPrintInTheFewestDigitsThatReadBackExactly) {
     csv += "V," + std::to_string(i) + "," + floats[i] + "\n";
   }
   ASSERT_EQ(Import(csv).status, 0);
-  const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
-  std::vector<std::string> printed;
-  for (const json& line : JsonLines(dump.out)) printed.push_back(line["ratio"]);
-  EXPECT_EQ(printed,
-            (std::vector<std::string>{"0.30000000000000004", "0.3", "1.7976931348623157E308",
-                                      "-5E-324", "1.2345678901234568E17", "2.5E-7", "0.1"}));
-}
-
-std::string Base64(const std::string& bytes) {
-  static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
-    out += digits[n >> 18];
-    out += digits[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-  }
-  return out;
+  const ToolRun dump =
+      Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--csv", "--columns", "ratio"});
+  EXPECT_EQ(dump.out,
+            "ratio\r\n0.30000000000000004\r\n0.3\r\n1.7976931348623157E308\r\n-5E-324\r\n"
+            "1.2345678901234568E17\r\n2.5E-7\r\n0.1\r\n");
 }
 
 TEST(CompressionLevel, ImportedValuesAreCompressedAtTheFileLevel) {
