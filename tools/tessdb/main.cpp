@@ -7,6 +7,7 @@
 #include "platform/locale.h"
 #include "tessdb/core/exceptions.h"
 #include "tools/tessdb/commands.h"
+#include "tools/tessdb/latin1.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   } catch (const tessdb::EAbort&) {
     return 1;
   } catch (const std::exception& error) {
-    return Fail(error.what());
+    return Fail(tessdb_tool::ErrorMessage(error));
   }
   return 0;
 }
