@@ -27,5 +27,6 @@ void AddCreateCommand(CLI::App& app);
 void AddImportCommand(CLI::App& app);
 void AddDumpCommand(CLI::App& app);
 void AddFindCommand(CLI::App& app);
+void AddCheckCommand(CLI::App& app);
 
 }  // namespace tessdb_tool

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   tessdb_tool::AddImportCommand(app);
   tessdb_tool::AddDumpCommand(app);
   tessdb_tool::AddFindCommand(app);
+  tessdb_tool::AddCheckCommand(app);
   // CLI11 would report an unknown command as a missing one.
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
     return Fail(std::string("Unknown command '") + argv[1] + "'");

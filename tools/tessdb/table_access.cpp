@@ -56,9 +56,15 @@ void RequireIndex(tessdb::TTessTable& table, const std::string& tableName,
 }  // namespace
 
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options) {
-  command.add_option("--password", options.password, "Password of an encrypted database");
+  command
+      .add_option("--password", options.password,
+                  std::string("Password of an encrypted database (default: the environment "
+                              "variable ") +
+                      kPasswordVariable + ")")
+      ->envname(kPasswordVariable);
   command.add_flag("--ask-password", options.askPassword,
-                   "Ask for the password on the terminal (without echo)");
+                   "Ask for the password on the terminal (without echo), or read it from "
+                   "standard input when that is not a terminal");
 }
 
 std::optional<std::string> ReadPasswordFromTerminal(const std::string& databasePath) {
@@ -67,7 +73,8 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& databaseP
   if (!ownFd) fd = STDIN_FILENO;
   // Without a terminal (a pipe feeds the password) nothing is shown: stderr stays for errors.
   const int promptFd = ownFd ? fd : (::isatty(STDERR_FILENO) != 0 ? STDERR_FILENO : -1);
-  const std::string prompt = "Password for " + Latin1ToUtf8(databasePath) + ": ";
+  // The path as the user gave it (the engine passes it through unchanged).
+  const std::string prompt = "Password for " + databasePath + ": ";
   if (promptFd >= 0 && ::write(promptFd, prompt.data(), prompt.size()) < 0) {
     // The prompt is a courtesy; reading goes on.
   }
@@ -91,6 +98,21 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& databaseP
   if (ownFd) ::close(fd);
   if (ended) return std::nullopt;
   return Utf8ToLatin1(line, "The password");
+}
+
+void UnlockFile(tessdb::TTessDBFileIO& fileIO, const std::string& file,
+                const PasswordOptions& options) {
+  if (!fileIO.Encrypted()) return;
+  std::optional<std::string> password;
+  if (options.password) {
+    password = Utf8ToLatin1(*options.password, "The password");
+  } else if (options.askPassword) {
+    password = ReadPasswordFromTerminal(file);
+  }
+  if (!password) {
+    throw ToolError("Access denied: the database is encrypted and no password was given");
+  }
+  if (!fileIO.SetPassword(*password)) throw ToolError("Access denied: wrong password");
 }
 
 void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::string& tableName,
