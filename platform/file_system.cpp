@@ -191,6 +191,23 @@ void SetReadOnlyFile(const std::string& path, bool readOnly) {
   if (::chmod(path.c_str(), mode) == -1) ThrowErrno(errno);
 }
 
+void RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) == -1 && errno != ENOENT) ThrowErrno(errno);
+}
+
+void ReplaceFile(const std::string& newFile, const std::string& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == -1) ThrowErrno(errno);
+  if (::chmod(newFile.c_str(), info.st_mode & 07777) == -1) ThrowErrno(errno);
+  if (::rename(newFile.c_str(), target.c_str()) == -1) ThrowErrno(errno);
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const int fd = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY);
+  if (fd == -1) return;  // the rename stands; only its durability is left to the system
+  ::fsync(fd);
+  ::close(fd);
+}
+
 void SleepMilliseconds(int milliseconds) {
   if (milliseconds <= 0) return;
   struct timespec wait {

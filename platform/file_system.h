@@ -1,5 +1,6 @@
 // File-system adapter of the engine (POSIX, no Qt): descriptors with positional reads and writes,
-// share modes, the single-byte write lock, the read-only attribute and a millisecond sleep.
+// share modes, the single-byte write lock, the read-only attribute, removing and atomically
+// replacing a file, and a millisecond sleep.
 //
 // Share modes are emulated with open-file-description locks (F_OFD_SETLK) on one byte far past
 // any data the format can address: every ordinary open holds a shared lock there, an exclusive
@@ -90,5 +91,12 @@ bool IsReadOnlyFile(const std::string& path);
 // Sets the attribute by clearing every write bit, or clears it by restoring the owner's write bit.
 void SetReadOnlyFile(const std::string& path, bool readOnly);
 void SleepMilliseconds(int milliseconds);
+
+// Removes a file; a path that does not exist is no failure.
+void RemoveFile(const std::string& path);
+// Puts newFile in the place of target in one atomic step (rename): target's permission bits are
+// copied to newFile first, and the folder is synced afterwards, so that the exchange survives a
+// power loss once this returns. Both must be in the same folder.
+void ReplaceFile(const std::string& newFile, const std::string& target);
 
 }  // namespace platform

@@ -28,5 +28,7 @@ void AddImportCommand(CLI::App& app);
 void AddDumpCommand(CLI::App& app);
 void AddFindCommand(CLI::App& app);
 void AddCheckCommand(CLI::App& app);
+void AddCompactCommand(CLI::App& app);
+void AddRekeyCommand(CLI::App& app);
 
 }  // namespace tessdb_tool

@@ -6,6 +6,7 @@
 
 #include "platform/locale.h"
 #include "tessdb/core/exceptions.h"
+#include "tessdb/storage/file_format.h"
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/latin1.h"
 
@@ -37,12 +38,17 @@ int main(int argc, char** argv) {
   tessdb::SetLocaleSettings(locale);
   CLI::App app("Inspect, create, fill and search TessDB database files.", "tessdb");
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("tessdb ") + TESSDB_TOOL_VERSION +
+                                        " (database files of version " + tessdb::kCurrentVersion +
+                                        ")");
   tessdb_tool::AddInfoCommand(app);
   tessdb_tool::AddCreateCommand(app);
   tessdb_tool::AddImportCommand(app);
   tessdb_tool::AddDumpCommand(app);
   tessdb_tool::AddFindCommand(app);
   tessdb_tool::AddCheckCommand(app);
+  tessdb_tool::AddCompactCommand(app);
+  tessdb_tool::AddRekeyCommand(app);
   // CLI11 would report an unknown command as a missing one.
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
     return Fail(std::string("Unknown command '") + argv[1] + "'");

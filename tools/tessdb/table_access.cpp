@@ -100,19 +100,31 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& databaseP
   return Utf8ToLatin1(line, "The password");
 }
 
-void UnlockFile(tessdb::TTessDBFileIO& fileIO, const std::string& file,
-                const PasswordOptions& options) {
-  if (!fileIO.Encrypted()) return;
+std::string UnlockFile(tessdb::TTessDBFileIO& fileIO, const std::string& file,
+                       const PasswordOptions& options) {
+  if (!fileIO.Encrypted()) return "";
   std::optional<std::string> password;
-  if (options.password) {
-    password = Utf8ToLatin1(*options.password, "The password");
-  } else if (options.askPassword) {
+  if (options.askPassword) {
     password = ReadPasswordFromTerminal(file);
+  } else if (options.password) {
+    password = Utf8ToLatin1(*options.password, "The password");
   }
   if (!password) {
     throw ToolError("Access denied: the database is encrypted and no password was given");
   }
   if (!fileIO.SetPassword(*password)) throw ToolError("Access denied: wrong password");
+  return *password;
+}
+
+void OpenForRewrite(tessdb::TTessDBFileIO& fileIO, const std::string& file) {
+  RequireReadableFile(file, "database file");
+  fileIO.Open(file, tessdb::mtDisk, /*readOnly=*/false, /*exclusive=*/true);
+}
+
+CLI::Option* AddCipherOption(CLI::App& command, std::string& cipher, const std::string& help) {
+  // The check gives the option the name as the engine spells it.
+  return command.add_option("--cipher", cipher, help)
+      ->transform(CLI::IsMember({"Blowfish", "Twofish", "Gost"}, CLI::ignore_case));
 }
 
 void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::string& tableName,
@@ -123,7 +135,10 @@ void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::st
                                                  : tessdb::TLoginPrompt());
   try {
     table.SetDatabaseName(file);
-    if (options.password) table.SetPassword(Utf8ToLatin1(*options.password, "The password"));
+    // Asking wins over a password from the environment.
+    if (options.password && !options.askPassword) {
+      table.SetPassword(Utf8ToLatin1(*options.password, "The password"));
+    }
     table.SetTableName(tableName);
     table.SetIndexName(indexName);
     table.Open();

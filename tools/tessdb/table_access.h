@@ -25,10 +25,22 @@ constexpr char kPasswordVariable[] = "TESSDB_PASSWORD";
 
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options);
 
-// Keys the open file object of database file with the password options; nothing for an
-// unencrypted file.
-void UnlockFile(tessdb::TTessDBFileIO& fileIO, const std::string& file,
-                const PasswordOptions& options);
+// Keys the open file object of database file with the password options and returns the
+// password (Latin-1); nothing and "" for an unencrypted file.
+std::string UnlockFile(tessdb::TTessDBFileIO& fileIO, const std::string& file,
+                       const PasswordOptions& options);
+
+// Opens a database file for compact and rekey: for writing and exclusively, so that no other
+// process has it open while it is rewritten (the open fails with "The file is in use by another
+// process" otherwise).
+void OpenForRewrite(tessdb::TTessDBFileIO& fileIO, const std::string& file);
+constexpr char kRewriteFooter[] =
+    "The database is written anew into FILE-rewrite beside it, which then replaces it in one "
+    "atomic rename; on any failure the file stays as it was. No other program may have the "
+    "database open meanwhile.";
+
+// The cipher option of create and rekey: the engine's cipher names, in any letter case.
+CLI::Option* AddCipherOption(CLI::App& command, std::string& cipher, const std::string& help);
 
 // Opens table (database file, table name, index name) with the password options. A non-empty index
 // name the table does not have is an error listing the table's indexes.
