@@ -171,6 +171,27 @@ TEST_F(CheckCommand, ListsEveryProblemUpToTheLimit) {
   EXPECT_EQ(first.err, all.err);
 }
 
+// An index stored in an order the current comparison does not give (as an index written under
+// an older collation is) is put in order by compact; a unique key found twice stops it.
+TEST_F(CheckCommand, CompactRebuildsIndexesOrRefusesAKeyFoundTwice) {
+  std::string disordered = good_;
+  const Map map(good_);
+  disordered.replace(map.Data(0) + kW, 5, "zzzzz");
+  dir_.Write("words.tdb", disordered);
+  const ToolRun compact = Tool(dir_, {"compact", db_});
+  ASSERT_EQ(compact.status, 0) << compact.err;
+  EXPECT_EQ(Tool(dir_, {"check", db_}).out, "ok\n");
+
+  std::string twice = good_;
+  twice.replace(map.Data(1) + kW, 6, std::string("ALPHA\0", 6));
+  dir_.Write("words.tdb", twice);
+  const ToolRun refused = Tool(dir_, {"compact", db_});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "tessdb: Table 'words': Invalid unique field value 'ALPHA'\n");
+  EXPECT_EQ(ReadFile(db_), twice);
+  EXPECT_FALSE(std::filesystem::exists(db_ + "-rewrite"));
+}
+
 uint32_t Crc(const std::string& bytes) {
   return static_cast<uint32_t>(
       crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
