@@ -87,6 +87,12 @@ class TIntegrityChecker {
       Problem(where + ": its fields have no record layout: " + error.Message());
       return;
     }
+    // Every data area lies in the file; a larger record must not size a buffer.
+    if (header.recordCount > 0 && layout.recordSize > fileSize_) {
+      Problem(where + ": a record of " + std::to_string(layout.recordSize) +
+              " bytes is larger than the file");
+      return;
+    }
     TTableScan scan{header, layout, where, {}, {}};
     if (!ReadChain(scan, header.recordTabPosition, kRecordTabItemSize, where + " record tab",
                    &scan.records, nullptr)) {

@@ -36,7 +36,11 @@ int main(int argc, char** argv) {
   locale.dateSeparator = '-';
   locale.dateOrder = tessdb::TDateOrder::doYMD;
   tessdb::SetLocaleSettings(locale);
-  CLI::App app("Inspect, create, fill and search TessDB database files.", "tessdb");
+  CLI::App app(
+      "Inspect, create, fill, search, check, compact and rekey TessDB database files. Every "
+      "command that opens a database takes its password from --password, the environment "
+      "variable TESSDB_PASSWORD or --ask-password.",
+      "tessdb");
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("tessdb ") + TESSDB_TOOL_VERSION +
                                         " (database files of version " + tessdb::kCurrentVersion +
