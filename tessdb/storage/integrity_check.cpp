@@ -40,6 +40,15 @@ class TIntegrityChecker {
   }
 
  private:
+  // What the checks of one table share.
+  struct TTableScan {
+    const TTableHeader& header;
+    const TRecordLayout& layout;
+    std::string where;  // "table 'name'"
+    std::vector<TRecordTabItem> records;
+    std::vector<bool> usable;  // live, with its data area inside the file
+  };
+
   void Problem(const std::string& text) {
     if (static_cast<int>(report_.problems.size()) < maxProblems_) {
       report_.problems.push_back(text);
@@ -101,14 +110,6 @@ class TIntegrityChecker {
     CheckRecords(scan);
     for (size_t i = 0; i < header.indexes.size(); ++i) CheckIndex(scan, i);
   }
-
-  struct TTableScan {
-    const TTableHeader& header;
-    const TRecordLayout& layout;
-    std::string where;
-    std::vector<TRecordTabItem> records;
-    std::vector<bool> usable;  // live, with its data area inside the file
-  };
 
   // Reads a tab chain of the header's record count of items; false (after the problem) when the
   // chain cannot be followed.
