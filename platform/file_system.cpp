@@ -195,10 +195,22 @@ void SyncFolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const std::string folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  const int fd = OpenDescriptor(folder, O_RDONLY | O_DIRECTORY);
+  if (fd == -1) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+void RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) == -1 && errno != ENOENT) ThrowErrno(errno);
+}
+
+void ReplaceFile(const std::string& newFile, const std::string& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == -1) ThrowErrno(errno);
+  if (::chmod(newFile.c_str(), info.st_mode & 07777) == -1) ThrowErrno(errno);
+  if (::rename(newFile.c_str(), target.c_str()) == -1) ThrowErrno(errno);
+  SyncFolderOf(target);  // the rename stands either way; this makes it durable
 }
 
 void SleepMilliseconds(int milliseconds) {

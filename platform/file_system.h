@@ -1,5 +1,6 @@
 // File-system adapter of the engine (POSIX, no Qt): descriptors with positional reads and writes,
-// share modes, the single-byte write lock, the read-only attribute and a millisecond sleep.
+// share modes, the single-byte write lock, the read-only attribute, removing and atomically
+// replacing a file, and a millisecond sleep.
 //
 // Share modes are emulated with open-file-description locks (F_OFD_SETLK) on one byte far past
 // any data the format can address: every ordinary open holds a shared lock there, an exclusive
@@ -94,5 +95,12 @@ void SleepMilliseconds(int milliseconds);
 // holds it (the current folder for a bare name). Best effort: a folder that cannot be opened or
 // synced is left as it is, since the entry itself is already in place.
 void SyncFolderOf(const std::string& path);
+
+// Removes a file; a path that does not exist is no failure.
+void RemoveFile(const std::string& path);
+// Puts newFile in the place of target in one atomic step (rename): target's permission bits are
+// copied to newFile first, and the folder is synced afterwards, so that the exchange survives a
+// power loss once this returns. Both must be in the same folder.
+void ReplaceFile(const std::string& newFile, const std::string& target);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/locale.h"
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <ctime>
@@ -22,6 +23,19 @@ bool IsDigit(char c) {
 char UpperAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
+
+// The capital of each byte of the single-byte code page (Latin-1): "a".."z" and the accented small
+// letters U+00E0..U+00FE (0xE0..0xFE) map to "A".."Z" and U+00C0..U+00DE; the division sign 0xF7
+// (beside the multiplication sign 0xD7), "ß" and "ÿ" have no capital and stay themselves.
+constexpr std::array<unsigned char, 256> MakeCapitals() {
+  std::array<unsigned char, 256> capitals{};
+  for (int c = 0; c < 256; ++c) {
+    const bool small = (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
+    capitals[static_cast<size_t>(c)] = static_cast<unsigned char>(small ? c - 0x20 : c);
+  }
+  return capitals;
+}
+constexpr std::array<unsigned char, 256> kCapitals = MakeCapitals();
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   if (prefix.empty() || text.size() < prefix.size()) return false;
@@ -281,8 +295,8 @@ int CompareLocaleText(const char* left, size_t leftLength, const char* right, si
     unsigned char a = static_cast<unsigned char>(left[i]);
     unsigned char b = static_cast<unsigned char>(right[i]);
     if (ignoreCase) {
-      a = static_cast<unsigned char>(UpperAscii(static_cast<char>(a)));
-      b = static_cast<unsigned char>(UpperAscii(static_cast<char>(b)));
+      a = kCapitals[a];
+      b = kCapitals[b];
     }
     if (a != b) return a < b ? -1 : 1;
   }

@@ -3,8 +3,9 @@
 // program or a test can install other settings (a ',' decimal separator, day-month-year dates).
 //
 // The default is the C locale: '.' decimal separator, month/day/year dates with '/', "AM"/"PM",
-// byte-order collation with ASCII case folding, and two-digit years placed in a window of 50 years
-// around the current year. Settings are process-wide; install them before the engine runs.
+// byte-order collation with the Latin-1 case folding, and two-digit years placed in a window of
+// 50 years around the current year. Settings are process-wide; install them before the engine
+// runs.
 //
 // Text-to-value conversions come in two forms: Try* (false on failure) and StrTo* (raise
 // EConvertError with the platform's message, e.g. "'x' is not a valid date").
@@ -76,8 +77,11 @@ double StrToFloat(std::string_view text);
 // Local date and time now, as time-stamp milliseconds.
 double NowTimeStamp();
 
-// The locale's collation of two texts: < 0, 0, > 0. Identical texts are equal; with ignoreCase
-// texts that differ only in the letter case of "a".."z" are equal too.
+// The locale's collation of two texts: < 0, 0, > 0, by byte value. Identical texts are equal; with
+// ignoreCase every letter of the single-byte code page (Latin-1) compares as its capital, so
+// texts that differ only in the case of "a".."z" or of the accented letters "à".."þ" (bytes
+// 0xE0..0xFE but the division sign 0xF7, beside "À".."Þ" 0xC0..0xDE) are equal too. Indexes that
+// ignore case are ordered by this rule, and filters and key searches compare by it.
 int CompareLocaleText(const char* left, size_t leftLength, const char* right, size_t rightLength,
                       bool ignoreCase);
 

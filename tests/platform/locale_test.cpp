@@ -147,17 +147,33 @@ TEST(Locale, ConversionsRaiseThePlatformMessages) {
   }
 }
 
-TEST(Locale, CollationOrdersBytesAndFoldsAsciiCase) {
+TEST(Locale, CollationOrdersBytesAndFoldsLatin1Case) {
   struct Case {
     const char* left;
     const char* right;
     bool ignoreCase;
     int sign;
   };
+  // Octal escapes: "\351" is "é", "\311" "É".
   const Case cases[] = {
-      {"a", "b", false, -1},   {"B", "a", false, -1},    {"B", "a", true, 1},
-      {"abc", "ABC", true, 0}, {"abc", "ABC", false, 1}, {"ab", "abc", false, -1},
-      {"", "", false, 0},      {"\xe9", "z", false, 1},  {"\xe9", "\xc9", true, 1}};
+      {"a", "b", false, -1},
+      {"B", "a", false, -1},
+      {"B", "a", true, 1},
+      {"abc", "ABC", true, 0},
+      {"abc", "ABC", false, 1},
+      {"ab", "abc", false, -1},
+      {"", "", false, 0},
+      {"\351", "z", false, 1},
+      // Latin-1 letters fold too ("école" is "ÉCOLE", "Àþ" is "àÞ"), but not "×" and "÷"; "ß"
+      // and "ÿ" have no capital; a folded small letter sorts among the capitals.
+      {"\351cole", "\311COLE", true, 0},
+      {"\351cole", "\311COLE", false, 1},
+      {"\300\376", "\340\336", true, 0},
+      {"\327", "\367", true, -1},
+      {"\337", "\377", true, -1},
+      {"\351b", "\312a", true, -1},
+      {"\351", "\337", true, -1},
+      {"\351", "\337", false, 1}};
   for (const auto& c : cases) {
     const int result =
         CompareLocaleText(c.left, strlen(c.left), c.right, strlen(c.right), c.ignoreCase);

@@ -31,5 +31,8 @@ void AddCountCommand(CLI::App& app);
 void AddDeleteCommand(CLI::App& app);
 void AddUpdateCommand(CLI::App& app);
 void AddExportCommand(CLI::App& app);
+void AddCheckCommand(CLI::App& app);
+void AddCompactCommand(CLI::App& app);
+void AddRekeyCommand(CLI::App& app);
 
 }  // namespace tessdb_tool

@@ -1,5 +1,6 @@
 // `tessdb create FILE --schema SCHEMA.json [--password TEXT --cipher NAME [--mode 0..4]]
 // [--compress [--level 0..3]] [--verify-writes]`: a new, empty database with the schema's tables.
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/latin1.h"
 #include "tools/tessdb/schema.h"
+#include "tools/tessdb/table_access.h"
 
 namespace tessdb_tool {
 namespace {
@@ -17,6 +19,7 @@ struct CreateOptions {
   std::string file;
   std::string schema;
   std::optional<std::string> password;
+  bool askPassword = false;
   std::string cipher;
   int mode = 0;
   bool compress = false;
@@ -24,7 +27,22 @@ struct CreateOptions {
   bool verifyWrites = false;
 };
 
-void Create(const CreateOptions& options) {
+// The new file's password: asked for, given, or with --cipher from the environment.
+std::optional<std::string> NewFilePassword(const CreateOptions& options) {
+  if (options.askPassword) {
+    std::optional<std::string> asked = ReadPasswordFromTerminal(options.file);
+    if (!asked) throw ToolError("No password was given");
+    return Latin1ToUtf8(*asked);
+  }
+  if (options.password || options.cipher.empty()) return options.password;
+  if (const char* variable = std::getenv(kPasswordVariable)) return std::string(variable);
+  throw ToolError(std::string("--cipher requires --password, --ask-password or ") +
+                  kPasswordVariable);
+}
+
+void Create(const CreateOptions& given) {
+  CreateOptions options = given;
+  options.password = NewFilePassword(given);
   // An empty key would leave the file listed as encrypted yet open to anyone.
   if (options.password && options.password->empty()) {
     throw ToolError("The password must not be empty");
@@ -66,15 +84,22 @@ void AddCreateCommand(CLI::App& app) {
       ->required();
   CLI::Option* password = command->add_option("--password", options->password,
                                               "Encrypt the database with this password");
-  CLI::Option* cipher = command->add_option("--cipher", options->cipher, "Cipher of the encryption")
-                            ->check(CLI::IsMember({"Blowfish", "Twofish", "Gost"}));
+  CLI::Option* cipher =
+      AddCipherOption(*command, options->cipher, "Cipher of the encryption (any letter case)");
   CLI::Option* mode = command
                           ->add_option("--mode", options->mode,
                                        "Cipher mode: 0 chain, 1 CBC, 2 CFB8, 3 OFB8, 4 ECB")
                           ->check(CLI::Range(0, 4));
+  CLI::Option* ask = command->add_flag(
+      "--ask-password", options->askPassword,
+      std::string("Ask for the password on the terminal (without echo), or read it from standard "
+                  "input when that is not a terminal; with --cipher and neither option, the "
+                  "environment variable ") +
+          kPasswordVariable + " gives it");
   password->needs(cipher);
-  cipher->needs(password);
-  mode->needs(password);
+  ask->needs(cipher);
+  ask->excludes(password);
+  mode->needs(cipher);
   CLI::Option* compress =
       command->add_flag("--compress", options->compress, "Compress blob data (ZLIB)");
   command

@@ -148,7 +148,7 @@ void RunImport(const ImportOptions& options) {
       } catch (...) {
         // The line's own error is the one to report.
       }
-      const std::string where = "line " + std::to_string(row.line) + ": " + error.what();
+      const std::string where = "line " + std::to_string(row.line) + ": " + ErrorMessage(error);
       if (allOrNothing) {
         database.Rollback();
         throw ToolError(where + " (no record imported, the file is unchanged)");

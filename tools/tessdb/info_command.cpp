@@ -13,6 +13,7 @@
 #include "tools/tessdb/commands.h"
 #include "tools/tessdb/input_file.h"
 #include "tools/tessdb/latin1.h"
+#include "tools/tessdb/table_access.h"
 
 namespace tessdb_tool {
 namespace {
@@ -22,6 +23,7 @@ using tessdb::TTableHeader;
 struct InfoOptions {
   std::string file;
   std::optional<std::string> password;
+  bool askPassword = false;
   bool json = false;
 };
 
@@ -39,9 +41,13 @@ DatabaseInfo ReadInfo(const InfoOptions& options) {
   DatabaseInfo info;
   info.version = fileIO.Version();
   info.processing = fileIO.ProcessingBlock();
-  if (options.password) {
-    info.passwordOk = fileIO.SetPassword(Utf8ToLatin1(*options.password, "The password"));
+  std::optional<std::string> password;
+  if (options.askPassword) {
+    password = ReadPasswordFromTerminal(options.file);
+  } else if (options.password) {
+    password = Utf8ToLatin1(*options.password, "The password");
   }
+  if (password) info.passwordOk = fileIO.SetPassword(*password);
   // Headers are read under the file lock, as the engine loads tables, for a consistent picture.
   tessdb::TFileLockGuard lock(fileIO);
   tessdb::TTableHeaderBuffer buffer;
@@ -163,10 +169,14 @@ void AddInfoCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "info", "Show a database's version, data processing, tables, fields and indexes.");
   command->add_option("FILE", options->file, "Database file")->required();
-  command->add_option("--password", options->password,
-                      "Check this password against the file (reported as password_ok)");
-  command->add_flag("--json", options->json,
-                    "Print exactly one JSON object (create --schema reads it as a schema)");
+  command
+      ->add_option("--password", options->password,
+                   "Check this password against the file (reported as password_ok)")
+      ->envname(kPasswordVariable);
+  command->add_flag("--ask-password", options->askPassword,
+                    "Ask for the password to check on the terminal (without echo), or read it "
+                    "from standard input when that is not a terminal");
+  command->add_flag("--json", options->json, "Print exactly one JSON object (create --schema reads it as a schema)");
   command->callback([options] {
     const DatabaseInfo info = ReadInfo(*options);
     if (options->json) {

@@ -1,5 +1,6 @@
 #include "tools/tessdb/latin1.h"
 
+#include "tessdb/core/exceptions.h"
 #include "tools/tessdb/commands.h"
 
 namespace tessdb_tool {
@@ -37,6 +38,33 @@ std::string Utf8ToLatin1(const std::string& utf8, const std::string& what) {
     ++i;
   }
   return latin1;
+}
+
+namespace {
+
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const size_t length = byte < 0x80                   ? 1
+                          : byte >= 0xC2 && byte < 0xE0 ? 2
+                          : byte >= 0xE0 && byte < 0xF0 ? 3
+                          : byte >= 0xF0 && byte < 0xF5 ? 4
+                                                        : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ErrorMessage(const std::exception& error) {
+  const std::string message = error.what();
+  if (dynamic_cast<const tessdb::Exception*>(&error) == nullptr || IsUtf8(message)) return message;
+  return Latin1ToUtf8(message);
 }
 
 }  // namespace tessdb_tool

@@ -6,7 +6,9 @@
 
 #include "platform/locale.h"
 #include "tessdb/core/exceptions.h"
+#include "tessdb/storage/file_format.h"
 #include "tools/tessdb/commands.h"
+#include "tools/tessdb/latin1.h"
 
 namespace {
 
@@ -34,8 +36,15 @@ int main(int argc, char** argv) {
   locale.dateSeparator = '-';
   locale.dateOrder = tessdb::TDateOrder::doYMD;
   tessdb::SetLocaleSettings(locale);
-  CLI::App app("Inspect, create, fill and search TessDB database files.", "tessdb");
+  CLI::App app(
+      "Inspect, create, fill, search, check, compact and rekey TessDB database files. Every "
+      "command that opens a database takes its password from --password, the environment "
+      "variable TESSDB_PASSWORD or --ask-password.",
+      "tessdb");
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("tessdb ") + TESSDB_TOOL_VERSION +
+                                        " (database files of version " + tessdb::kCurrentVersion +
+                                        ")");
   tessdb_tool::AddInfoCommand(app);
   tessdb_tool::AddCreateCommand(app);
   tessdb_tool::AddImportCommand(app);
@@ -45,6 +54,9 @@ int main(int argc, char** argv) {
   tessdb_tool::AddDeleteCommand(app);
   tessdb_tool::AddUpdateCommand(app);
   tessdb_tool::AddExportCommand(app);
+  tessdb_tool::AddCheckCommand(app);
+  tessdb_tool::AddCompactCommand(app);
+  tessdb_tool::AddRekeyCommand(app);
   // CLI11 would report an unknown command as a missing one.
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
     return Fail(std::string("Unknown command '") + argv[1] + "'");
@@ -68,7 +80,7 @@ int main(int argc, char** argv) {
   } catch (const tessdb::EAbort&) {
     return 1;
   } catch (const std::exception& error) {
-    return Fail(error.what());
+    return Fail(tessdb_tool::ErrorMessage(error));
   }
   return 0;
 }

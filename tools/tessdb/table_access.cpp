@@ -58,9 +58,15 @@ void RequireIndex(tessdb::TTessTable& table, const std::string& tableName,
 }  // namespace
 
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options) {
-  command.add_option("--password", options.password, "Password of an encrypted database");
+  command
+      .add_option("--password", options.password,
+                  std::string("Password of an encrypted database (default: the environment "
+                              "variable ") +
+                      kPasswordVariable + ")")
+      ->envname(kPasswordVariable);
   command.add_flag("--ask-password", options.askPassword,
-                   "Ask for the password on the terminal (without echo)");
+                   "Ask for the password on the terminal (without echo), or read it from "
+                   "standard input when that is not a terminal");
 }
 
 std::optional<std::string> ReadPasswordFromTerminal(const std::string& databasePath) {
@@ -69,7 +75,8 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& databaseP
   if (!ownFd) fd = STDIN_FILENO;
   // Without a terminal (a pipe feeds the password) nothing is shown: stderr stays for errors.
   const int promptFd = ownFd ? fd : (::isatty(STDERR_FILENO) != 0 ? STDERR_FILENO : -1);
-  const std::string prompt = "Password for " + Latin1ToUtf8(databasePath) + ": ";
+  // The path as the user gave it (the engine passes it through unchanged).
+  const std::string prompt = "Password for " + databasePath + ": ";
   if (promptFd >= 0 && ::write(promptFd, prompt.data(), prompt.size()) < 0) {
     // The prompt is a courtesy; reading goes on.
   }
@@ -95,6 +102,33 @@ std::optional<std::string> ReadPasswordFromTerminal(const std::string& databaseP
   return Utf8ToLatin1(line, "The password");
 }
 
+std::string UnlockFile(tessdb::TTessDBFileIO& fileIO, const std::string& file,
+                       const PasswordOptions& options) {
+  if (!fileIO.Encrypted()) return "";
+  std::optional<std::string> password;
+  if (options.askPassword) {
+    password = ReadPasswordFromTerminal(file);
+  } else if (options.password) {
+    password = Utf8ToLatin1(*options.password, "The password");
+  }
+  if (!password) {
+    throw ToolError("Access denied: the database is encrypted and no password was given");
+  }
+  if (!fileIO.SetPassword(*password)) throw ToolError("Access denied: wrong password");
+  return *password;
+}
+
+void OpenForRewrite(tessdb::TTessDBFileIO& fileIO, const std::string& file) {
+  RequireReadableFile(file, "database file");
+  fileIO.Open(file, tessdb::mtDisk, /*readOnly=*/false, /*exclusive=*/true);
+}
+
+CLI::Option* AddCipherOption(CLI::App& command, std::string& cipher, const std::string& help) {
+  // The check gives the option the name as the engine spells it.
+  return command.add_option("--cipher", cipher, help)
+      ->transform(CLI::IsMember({"Blowfish", "Twofish", "Gost"}, CLI::ignore_case));
+}
+
 void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::string& tableName,
                const std::string& indexName, const PasswordOptions& options) {
   RequireReadableFile(file, "database file");
@@ -103,7 +137,10 @@ void OpenTable(tessdb::TTessTable& table, const std::string& file, const std::st
                                                  : tessdb::TLoginPrompt());
   try {
     table.SetDatabaseName(file);
-    if (options.password) table.SetPassword(Utf8ToLatin1(*options.password, "The password"));
+    // Asking wins over a password from the environment.
+    if (options.password && !options.askPassword) {
+      table.SetPassword(Utf8ToLatin1(*options.password, "The password"));
+    }
     table.SetTableName(tableName);
     table.SetIndexName(indexName);
     table.Open();

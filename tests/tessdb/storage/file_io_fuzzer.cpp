@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary bytes opened as an in-memory database. Every table header, record tab
-// and index tab is read, a few records' fields are decoded, and passwords are tried; then every
-// table is loaded by the table level, which reads every record of every list with every blob
-// and searches each index. Any failure must be an engine exception; a crash, a sanitizer report
-// or an out-of-bounds read is a bug.
+// and index tab is read, a few records' fields are decoded, and passwords are tried; the
+// integrity check goes over the whole file; then every table is loaded by the table level, which
+// reads every record of every list with every blob and searches each index. Any failure must be
+// an engine exception; a crash, a sanitizer report or an out-of-bounds read is a bug.
 //
 // Input: a first byte with the low bit clear takes the rest as the whole file. With the low bit
 // set the rest patches a sound database that has records and blobs (pairs of a 16-bit offset
@@ -14,6 +14,7 @@
 #include "tessdb/core/exceptions.h"
 #include "tessdb/core/field_type.h"
 #include "tessdb/storage/file_io.h"
+#include "tessdb/storage/integrity_check.h"
 #include "tessdb/storage/memory_databases.h"
 #include "tessdb/storage/record_authoring.h"
 #include "tessdb/storage/table_io.h"
@@ -213,6 +214,10 @@ void Exercise(TMemoryStream& image) {
   try {
     std::vector<std::string> names;
     fileIO.GetTableNames(names);
+  } catch (const Exception&) {
+  }
+  try {
+    CheckIntegrity(fileIO, 20);
   } catch (const Exception&) {
   }
   ExerciseTables(fileIO);

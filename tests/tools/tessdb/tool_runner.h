@@ -1,12 +1,19 @@
 // Runs the `tessdb` tool as a real process, without a controlling terminal, with the given
-// standard input; stdout and stderr are captured through files of a temporary folder.
+// standard input; stdout and stderr are captured through files of a temporary folder. A setting
+// adds environment variables, or limits the size of the files the tool may write (its writes past
+// the limit fail, or with the signal left on, the system kills it there).
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/tessdb/storage/temp_dir.h"
@@ -19,8 +26,14 @@ struct ToolRun {
   std::string err;
 };
 
+struct ToolSetting {
+  std::vector<std::pair<std::string, std::string>> environment;
+  int64_t fileSizeLimit = -1;  // bytes; -1: none
+  bool killAtLimit = false;    // the system's default for a write past the limit
+};
+
 inline ToolRun Tool(const TempDir& dir, std::vector<std::string> args,
-                    const std::string& input = "") {
+                    const std::string& input = "", const ToolSetting& setting = {}) {
   args.insert(args.begin(), TESSDB_TOOL);
   const std::string inPath = dir.Write("stdin", input);
   const std::string outPath = dir.File("stdout"), errPath = dir.File("stderr");
@@ -33,6 +46,13 @@ inline ToolRun Tool(const TempDir& dir, std::vector<std::string> args,
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    for (const auto& [name, value] : setting.environment) ::setenv(name.c_str(), value.c_str(), 1);
+    if (setting.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(setting.fileSizeLimit),
+                         static_cast<rlim_t>(setting.fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      if (!setting.killAtLimit) ::signal(SIGXFSZ, SIG_IGN);
+    }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
