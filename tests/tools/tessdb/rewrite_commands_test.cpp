@@ -152,7 +152,7 @@ TEST_F(RewriteCommands, CompactKeepsEveryValueAndSettingAndDropsDeletedRecords) 
   ASSERT_EQ(Import("items", "name\nnew\n").status, 0);
   const ToolRun added = Tool(dir_, {"find", db_, "items", "--fields", "name", "--values", "new",
                                     "--password", "pw", "--json"});
-  EXPECT_EQ(json::parse(added.out)["id"], std::to_string(kRows + 1));
+  EXPECT_EQ(json::parse(added.out)["id"], kRows + 1);
 }
 
 TEST_F(RewriteCommands, RekeyMovesTheFileToTheNewKey) {
