@@ -176,7 +176,8 @@ void AddInfoCommand(CLI::App& app) {
   command->add_flag("--ask-password", options->askPassword,
                     "Ask for the password to check on the terminal (without echo), or read it "
                     "from standard input when that is not a terminal");
-  command->add_flag("--json", options->json, "Print exactly one JSON object (create --schema reads it as a schema)");
+  command->add_flag("--json", options->json,
+                    "Print exactly one JSON object (create --schema reads it as a schema)");
   command->callback([options] {
     const DatabaseInfo info = ReadInfo(*options);
     if (options->json) {
