@@ -231,6 +231,7 @@ void TTessTableIO::AppendRecord(TFieldBuffers& buffers, bool flush,
   lists_[0].push_back(listItem);
   if (notify) notify(-1, -1, listItem);
   for (int i = 0; i < indexDefs_.Count(); ++i) InsertIntoIndex(i, listItem, buffers, notify);
+  RememberKeys(recordNo, buffers, autoIncValue);
   change.Finish();
 }
 
@@ -408,6 +409,7 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
   }
   fileIO_.WriteRange(dataPosition, image.data(), recordSize_);
   MoveInIndexes(physical, buffers, notify);
+  RememberStoredKeys(recordNo, image.data());
   change.Finish();
 }
 

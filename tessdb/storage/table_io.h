@@ -31,6 +31,7 @@
 #include "tessdb/storage/field_buffers.h"
 #include "tessdb/storage/file_format.h"
 #include "tessdb/storage/file_io.h"
+#include "tessdb/storage/index_keys.h"
 #include "tessdb/storage/record_list.h"
 #include "tessdb/storage/table_defs.h"
 
@@ -48,6 +49,62 @@ struct TSearchResult {
   int position = -1;
   TSearchOutcome outcome = srEmpty;
 };
+
+// Binary search over count ordered keys: sign(p) is the sign of the searched key minus the key at
+// position p. SearchOrdered stops at the first equal key it probes; SearchOrderedBound goes on to
+// the first (firstMatch) or the last of the equal keys.
+template <typename Sign>
+TSearchResult SearchOrdered(int count, const Sign& sign) {
+  TSearchResult result;
+  int low = 0;
+  int high = count - 1;
+  while (low <= high) {
+    const int mid = low + (high - low) / 2;
+    result.position = mid;
+    const int s = sign(mid);
+    if (s == 0) {
+      result.outcome = srFound;
+      break;
+    }
+    if (s < 0) {
+      result.outcome = srBefore;
+      high = mid - 1;
+    } else {
+      result.outcome = srAfter;
+      low = mid + 1;
+    }
+  }
+  return result;
+}
+
+template <typename Sign>
+TSearchResult SearchOrderedBound(int count, bool firstMatch, const Sign& sign) {
+  TSearchResult result;
+  bool found = false;
+  int low = 0;
+  int high = count - 1;
+  while (low <= high) {
+    const int mid = low + (high - low) / 2;
+    const int s = sign(mid);
+    if (s == 0) {
+      found = true;
+      result = {mid, srFound};
+      if (firstMatch) {
+        high = mid - 1;
+      } else {
+        low = mid + 1;
+      }
+    } else {
+      if (!found) result = {mid, s < 0 ? srBefore : srAfter};
+      if (s < 0) {
+        high = mid - 1;
+      } else {
+        low = mid + 1;
+      }
+    }
+  }
+  return result;
+}
 
 class TTessTableIO {
  public:
@@ -155,6 +212,19 @@ class TTessTableIO {
                   int keyFieldCount, const TTessIndexDef& index);
   std::string KeyText(const TFieldBuffers& buffers, const TTessIndexDef& index) const;
 
+  // Keys of the indexes in memory (index_keys.cpp). Whether index indexNo's keys are in memory,
+  // building them when the file probes have cost as much.
+  bool KeysInMemory(int indexNo);
+  // A change's search of index indexNo's list for the buffers' whole key (plain, or to the last
+  // equal key), in memory when it can, else probing the file and counting the probes.
+  TSearchResult SearchChangedKey(const TFieldBuffers& buffers, int indexNo, bool lastMatch);
+  int CompareKeyInMemory(const TFieldBuffers& buffers, int32_t recordNo, int indexNo) const;
+  void AppendKeyValue(int fieldNo, const uint8_t* value, size_t size);
+  // The keys of an appended record, from its buffers (and its auto-increment value).
+  void RememberKeys(int32_t recordNo, const TFieldBuffers& buffers, int32_t autoIncValue);
+  // The keys of a rewritten record, from its stored data area.
+  void RememberStoredKeys(int32_t recordNo, const uint8_t* storedImage);
+
   // Changes.
   void BeginChange();
   int ResolvePhysicalPosition(int32_t recordNo) const;
@@ -223,6 +293,8 @@ class TTessTableIO {
   TIntegerAry recordTabBlocks_;
   std::vector<TIntegerAry> indexTabBlocks_;
   std::vector<TRecordList> lists_;
+  std::vector<TIndexKeys> indexKeys_;  // per index
+  std::vector<uint8_t> keyScratch_;
   std::vector<bool> listBuilt_;
   // Reused by record reads and key searches, so the hot paths do not allocate.
   std::vector<uint8_t> recordScratch_;
