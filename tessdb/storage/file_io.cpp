@@ -151,6 +151,7 @@ void TTessDBFileIO::BeginChange(bool sync) {
     journal_->Mark(FileSize());
     changeSync_ = changeSync_ || sync;
   } else {
+    ++changeSerial_;
     if (cache_) cache_->Begin();
     journal_->Begin(FileSize(), sync);
     changeSync_ = sync;

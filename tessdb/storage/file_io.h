@@ -112,6 +112,9 @@ class TTessDBFileIO {
   // returns whether it had written anything, so the caller knows its image of the file is stale.
   bool RollbackChange();
   bool InChange() const { return changeDepth_ > 0; }
+  // Numbers the outermost changes of this object (never 0, never repeated): a caller that checked
+  // the file during the change with this number knows no other process has changed it since.
+  uint64_t ChangeSerial() const { return changeSerial_; }
   // Durability. By default a change that returned survives the death of its process (the
   // system's cache keeps every write). Synchronous (or the sync of one change) syncs the journal
   // before the file is written under it and the file before the journal goes: a change that
@@ -208,6 +211,7 @@ class TTessDBFileIO {
   std::unique_ptr<TRollbackJournal> journal_;
   int lockDepth_ = 0;
   int changeDepth_ = 0;
+  uint64_t changeSerial_ = 0;
   bool changeSync_ = false;
   bool synchronous_ = false;
 };

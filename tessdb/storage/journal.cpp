@@ -41,7 +41,7 @@ void TRollbackJournal::Begin(int64_t fileSize, bool sync) {
   active_ = true;
   sync_ = sync;
   originalSize_ = fileSize;
-  saved_.clear();
+  saved_.Clear();
   marks_.clear();
   stream_.reset();
   end_ = 0;
@@ -62,9 +62,9 @@ void TRollbackJournal::Release() {
   for (auto& [position, bytes] : inner.records) {
     const int64_t end =
         std::min<int64_t>(position + static_cast<int64_t>(bytes.size()), outer.fileSize);
-    if (position >= end || Covered(outer.saved, position, end)) continue;
+    if (position >= end || outer.saved.Covers(position, end)) continue;
     bytes.resize(static_cast<size_t>(end - position));
-    outer.saved.push_back({position, end});
+    outer.saved.Add(position, end);
     outer.records.push_back({position, std::move(bytes)});
   }
 }
@@ -83,19 +83,33 @@ bool TRollbackJournal::RollbackToMark(TStream& database) {
   return written;
 }
 
-bool TRollbackJournal::Covered(const std::vector<std::pair<int64_t, int64_t>>& saved,
-                               int64_t position, int64_t end) {
-  for (const auto& [from, to] : saved) {
-    if (from <= position && end <= to) return true;
+bool TRollbackJournal::TAreas::Covers(int64_t position, int64_t end) const {
+  auto it = areas_.upper_bound(position);
+  if (it == areas_.begin()) return false;
+  --it;
+  return it->second >= end;
+}
+
+void TRollbackJournal::TAreas::Add(int64_t position, int64_t end) {
+  auto it = areas_.upper_bound(position);
+  if (it != areas_.begin() && std::prev(it)->second >= position) {
+    --it;
+    position = it->first;
+    end = std::max(end, it->second);
+    it = areas_.erase(it);
   }
-  return false;
+  while (it != areas_.end() && it->first <= end) {
+    end = std::max(end, it->second);
+    it = areas_.erase(it);
+  }
+  areas_.emplace(position, end);
 }
 
 void TRollbackJournal::BeforeOverwrite(int64_t position, int64_t length, const TReader& read) {
   if (!active_) return;
   // The bytes from before the whole change, in the journal file.
   const int64_t end = std::min(position + length, originalSize_);
-  if (position < end && !Covered(saved_, position, end)) {
+  if (position < end && !saved_.Covers(position, end)) {
     std::vector<uint8_t> old(static_cast<size_t>(end - position));
     read(position, old.data(), end - position);
     Save(position, old.data(), end - position);
@@ -104,10 +118,10 @@ void TRollbackJournal::BeforeOverwrite(int64_t position, int64_t length, const T
   if (marks_.empty()) return;
   TMark& mark = marks_.back();
   const int64_t markEnd = std::min(position + length, mark.fileSize);
-  if (position < markEnd && !Covered(mark.saved, position, markEnd)) {
+  if (position < markEnd && !mark.saved.Covers(position, markEnd)) {
     std::string old(static_cast<size_t>(markEnd - position), '\0');
     read(position, reinterpret_cast<uint8_t*>(old.data()), markEnd - position);
-    mark.saved.push_back({position, markEnd});
+    mark.saved.Add(position, markEnd);
     mark.records.push_back({position, std::move(old)});
   }
 }
@@ -146,21 +160,21 @@ void TRollbackJournal::Save(int64_t position, const uint8_t* bytes, int64_t leng
   GuardedWrite(*stream_, end_, record.data(), static_cast<int64_t>(record.size()));
   end_ += static_cast<int64_t>(record.size());
   if (sync_) Sync(*stream_);
-  saved_.push_back({position, position + length});
+  saved_.Add(position, position + length);
 }
 
 void TRollbackJournal::Commit() {
   const bool written = Written();
   stream_.reset();
   active_ = false;
-  saved_.clear();
+  saved_.Clear();
   marks_.clear();
   if (written) Delete();
 }
 
 void TRollbackJournal::Rollback(TStream& database) {
   active_ = false;
-  saved_.clear();
+  saved_.Clear();
   marks_.clear();
   if (!stream_) return;
   int64_t originalSize = -1;

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -105,8 +106,17 @@ class TRollbackJournal {
   void Create();
   void Delete();
   static void Remove(const std::string& path);
-  static bool Covered(const std::vector<std::pair<int64_t, int64_t>>& saved, int64_t position,
-                      int64_t end);
+  // Areas of the file saved, merged where they meet or overlap: a lookup and an addition cost
+  // O(log n) however many areas a large transaction saves.
+  class TAreas {
+   public:
+    bool Covers(int64_t position, int64_t end) const;
+    void Add(int64_t position, int64_t end);
+    void Clear() { areas_.clear(); }
+
+   private:
+    std::map<int64_t, int64_t> areas_;  // position -> end
+  };
   // The records of a journal read into memory: (position, old bytes), in the order written,
   // from the record at offset from (0: the first).
   static std::vector<std::pair<int64_t, std::string>> ReadRecords(TStream& journal,
@@ -120,12 +130,12 @@ class TRollbackJournal {
   bool active_ = false;
   bool sync_ = false;
   int64_t originalSize_ = 0;
-  int64_t end_ = 0;                                 // where the next record goes
-  std::vector<std::pair<int64_t, int64_t>> saved_;  // areas saved: (position, end)
+  int64_t end_ = 0;  // where the next record goes
+  TAreas saved_;
   struct TMark {
     int64_t fileSize;
     std::vector<std::pair<int64_t, std::string>> records;  // bytes at the mark, as saved
-    std::vector<std::pair<int64_t, int64_t>> saved;        // areas saved: (position, end)
+    TAreas saved;
   };
   std::vector<TMark> marks_;
 };

@@ -300,7 +300,7 @@ class TTessTableIO {
   std::vector<uint8_t> recordScratch_;
   std::vector<uint8_t> valueScratch_;
   TMemoryStream blobScratch_;
-  bool headerWritten_ = false;  // during a change: the header with the new counter is in the file
+  uint64_t checkedInChange_ = 0;  // the file's change (ChangeSerial) that checked the header
 };
 
 }  // namespace tessdb
