@@ -267,6 +267,12 @@ void TTessDBFileIO::WriteTableHeader(int tableNo, const TTableHeaderBuffer& head
   WriteRange(TableHeaderPosition(tableNo), header.data(), kTableHeaderSize);
 }
 
+void TTessDBFileIO::WriteTableHeaderBytes(int tableNo, int offset, const uint8_t* bytes,
+                                          int length) {
+  if (offset < 0 || length < 0 || offset > kTableHeaderSize - length) Damaged();
+  WriteRange(TableHeaderPosition(tableNo) + offset, bytes, length);
+}
+
 void TTessDBFileIO::CheckRange(int64_t position, int64_t length) {
   if (position < 0 || length < 0 || length > FileSize() - position) Damaged();
 }

@@ -96,6 +96,8 @@ class TTessDBFileIO {
   // fields naming existing fields.
   void ReadTableHeader(int tableNo, TTableHeaderBuffer& header);
   void WriteTableHeader(int tableNo, const TTableHeaderBuffer& header);
+  // Writes length bytes of table tableNo's header from offset on.
+  void WriteTableHeaderBytes(int tableNo, int offset, const uint8_t* bytes, int length);
 
   // Reads exactly length bytes at an absolute position.
   void ReadRange(int64_t position, void* buffer, int64_t length);

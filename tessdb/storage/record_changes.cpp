@@ -107,6 +107,7 @@ void TTessTableIO::BeginChange() {
       if (OnReloaded) OnReloaded();
     }
     checkedInChange_ = fileIO_.ChangeSerial();
+    fileHeader_ = header_;
   }
   const auto counter = static_cast<uint32_t>(GetInt32(&header_[kThChangeCounter]));
   PutInt32(&header_[kThChangeCounter], static_cast<int32_t>(counter + 1));
@@ -119,7 +120,31 @@ void TTessTableIO::CheckRoom(int64_t areaEnd) const {
 }
 
 void TTessTableIO::WriteHeader() {
-  fileIO_.WriteTableHeader(tableNo_, header_);
+  // Only the bytes that differ from the header in the file (a change moves a few counts, heads
+  // and positions), in runs joined across short equal gaps; the file ends up holding the image.
+  constexpr size_t kChunk = 64;
+  constexpr size_t kGap = 16;
+  const size_t size = header_.size();
+  size_t runStart = 0;
+  size_t runEnd = 0;  // empty run
+  auto flush = [&] {
+    if (runEnd == runStart) return;
+    fileIO_.WriteTableHeaderBytes(tableNo_, static_cast<int>(runStart), &header_[runStart],
+                                  static_cast<int>(runEnd - runStart));
+    std::memcpy(&fileHeader_[runStart], &header_[runStart], runEnd - runStart);
+    runStart = runEnd = 0;
+  };
+  for (size_t chunk = 0; chunk < size; chunk += kChunk) {
+    const size_t chunkEnd = std::min(size, chunk + kChunk);
+    if (std::memcmp(&header_[chunk], &fileHeader_[chunk], chunkEnd - chunk) == 0) continue;
+    for (size_t i = chunk; i < chunkEnd; ++i) {
+      if (header_[i] == fileHeader_[i]) continue;
+      if (runEnd != runStart && i > runEnd + kGap) flush();
+      if (runEnd == runStart) runStart = i;
+      runEnd = i + 1;
+    }
+  }
+  flush();
 }
 
 int TTessTableIO::ResolvePhysicalPosition(int32_t recordNo) const {

@@ -300,7 +300,8 @@ class TTessTableIO {
   std::vector<uint8_t> recordScratch_;
   std::vector<uint8_t> valueScratch_;
   TMemoryStream blobScratch_;
-  uint64_t checkedInChange_ = 0;  // the file's change (ChangeSerial) that checked the header
+  uint64_t checkedInChange_ = 0;     // the file's change (ChangeSerial) that checked the header
+  TTableHeaderBuffer fileHeader_{};  // since that check: the header as the file holds it
 };
 
 }  // namespace tessdb
