@@ -76,8 +76,21 @@ TSearchResult TTessTableIO::SearchChangedKey(const TFieldBuffers& buffers, int i
   const TRecordList& list = GetList(indexNo + 1);
   const int count = static_cast<int>(list.size());
   if (KeysInMemory(indexNo)) {
+    // The searched key's values once, as every comparison of the table level takes them.
+    keyViews_.clear();
+    for (const int f : indexDefs_[indexNo].keyFields) {
+      const auto type = static_cast<TFieldType>(fieldDefs_[f].typeCode);
+      if (count > 0) ValueBufferSize(type, 0);  // "General error", as a comparison raises it
+      const TFieldBufferItem& key = buffers[f];
+      TValueView view{type, key.ValueAddress(), static_cast<size_t>(key.ValueSize())};
+      if (IsTextType(type)) {
+        view.size =
+            view.data == nullptr ? 0 : strnlen(reinterpret_cast<const char*>(view.data), view.size);
+      }
+      keyViews_.push_back(view);
+    }
     const auto sign = [&](int p) {
-      return CompareKeyInMemory(buffers, list[static_cast<size_t>(p)].recordNo, indexNo);
+      return CompareKeyInMemory(list[static_cast<size_t>(p)].recordNo, indexNo);
     };
     return lastMatch ? SearchOrderedBound(count, false, sign) : SearchOrdered(count, sign);
   }
@@ -141,20 +154,20 @@ void TTessTableIO::RememberStoredKeys(int32_t recordNo, const uint8_t* storedIma
   }
 }
 
-int TTessTableIO::CompareKeyInMemory(const TFieldBuffers& buffers, int32_t recordNo,
-                                     int indexNo) const {
+int TTessTableIO::CompareKeyInMemory(int32_t recordNo, int indexNo) const {
+  // As CompareFieldValues on whole keys: an unordered pair sorts after.
   const TTessIndexDef& index = indexDefs_[indexNo];
   const bool caseInsensitive = (index.options & tiCaseInsensitive) != 0;
   const uint8_t* stored = indexKeys_[static_cast<size_t>(indexNo)].Key(recordNo);
   int result = 0;
-  for (const int f : index.keyFields) {
-    const auto type = static_cast<TFieldType>(fieldDefs_[f].typeCode);
-    const bool text = IsTextType(type);
-    const size_t size = text ? std::strlen(reinterpret_cast<const char*>(stored)) : FieldSize(f);
-    const TFieldBufferItem& key = buffers[f];
-    result = CompareFieldValues(type, key.ValueAddress(), static_cast<size_t>(key.ValueSize()),
-                                stored, size, /*partial=*/false, caseInsensitive);
-    if (result != 0) break;
+  for (size_t k = 0; k < keyViews_.size() && result == 0; ++k) {
+    const TValueView& key = keyViews_[k];
+    const bool text = IsTextType(key.type);
+    const size_t size = text ? std::strlen(reinterpret_cast<const char*>(stored))
+                             : static_cast<size_t>(FieldSize(index.keyFields[k]));
+    const TCompareResult compared =
+        CompareValueViews(key, {key.type, stored, size}, -1, caseInsensitive);
+    result = compared == crUnordered ? 1 : compared;
     stored += size + (text ? 1 : 0);
   }
   return (index.options & tiDescending) ? -result : result;

@@ -28,6 +28,7 @@
 
 #include "tessdb/core/field_type.h"
 #include "tessdb/core/stream.h"
+#include "tessdb/core/value_view.h"
 #include "tessdb/storage/field_buffers.h"
 #include "tessdb/storage/file_format.h"
 #include "tessdb/storage/file_io.h"
@@ -218,7 +219,8 @@ class TTessTableIO {
   // A change's search of index indexNo's list for the buffers' whole key (plain, or to the last
   // equal key), in memory when it can, else probing the file and counting the probes.
   TSearchResult SearchChangedKey(const TFieldBuffers& buffers, int indexNo, bool lastMatch);
-  int CompareKeyInMemory(const TFieldBuffers& buffers, int32_t recordNo, int indexNo) const;
+  // Compares the key of the search under way (keyViews_) with record recordNo's kept key.
+  int CompareKeyInMemory(int32_t recordNo, int indexNo) const;
   void AppendKeyValue(int fieldNo, const uint8_t* value, size_t size);
   // The keys of an appended record, from its buffers (and its auto-increment value).
   void RememberKeys(int32_t recordNo, const TFieldBuffers& buffers, int32_t autoIncValue);
@@ -295,6 +297,7 @@ class TTessTableIO {
   std::vector<TRecordList> lists_;
   std::vector<TIndexKeys> indexKeys_;  // per index
   std::vector<uint8_t> keyScratch_;
+  std::vector<TValueView> keyViews_;
   std::vector<bool> listBuilt_;
   // Reused by record reads and key searches, so the hot paths do not allocate.
   std::vector<uint8_t> recordScratch_;
