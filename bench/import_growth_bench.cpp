@@ -4,7 +4,8 @@
 // indexes; then the engine's dataset reading every row of each table (opened as the tool opens it)
 // beside SQLite reading every row. Each import and read
 // runs in a process of its own, so its wall-clock time and peak memory (the child's maximum
-// resident set) are its own. The tables that follow give the ratios TessDB / SQLite, the growth
+// resident set) are its own; so is its processor time (user and system), the steadier figure on
+// a loaded machine. The table gives the ratios TessDB / SQLite of both times, then the growth
 // from 100,000 to 300,000 rows, and the bytes per record each list of the table costs.
 //
 // Run without arguments; the child processes are the tessdb tool built beside this program, and
@@ -56,6 +57,7 @@ void WriteCsv(const std::string& path, int rows) {
 
 struct TChildRun {
   double seconds = 0;
+  double cpuSeconds = 0;
   double peakMegabytes = 0;
   bool ok = false;
 };
@@ -79,6 +81,10 @@ TChildRun Run(const std::vector<std::string>& arguments) {
   if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -206,24 +212,31 @@ int main(int argc, char** argv) {
     runs.push_back(size);
   }
 
-  std::printf("%-8s %-7s %12s %12s %8s %14s %14s\n", "rows", "work", "TessDB s", "SQLite s",
-              "ratio", "TessDB peak MB", "SQLite peak MB");
+  std::printf("%-7s %-6s %9s %9s %6s %9s %9s %6s %9s %9s\n", "rows", "work", "TessDB s", "SQLite s",
+              "ratio", "TessDB", "SQLite", "ratio", "TessDB", "SQLite");
+  std::printf("%-7s %-6s %9s %9s %6s %9s %9s %6s %9s %9s\n", "", "", "wall", "wall", "", "cpu s",
+              "cpu s", "cpu", "peak MB", "peak MB");
   for (size_t i = 0; i < runs.size(); ++i) {
     const std::pair<const char*, std::pair<TChildRun, TChildRun>> works[] = {
         {"import", {runs[i].tessImport, runs[i].sqliteImport}},
         {"read", {runs[i].tessRead, runs[i].sqliteRead}}};
     for (const auto& [work, pair] : works) {
-      std::printf("%-8d %-7s %12.3f %12.3f %8.2f %14.1f %14.1f\n", kSizes[i], work,
+      std::printf("%-7d %-6s %9.3f %9.3f %6.2f %9.3f %9.3f %6.2f %9.1f %9.1f\n", kSizes[i], work,
                   pair.first.seconds, pair.second.seconds, pair.first.seconds / pair.second.seconds,
-                  pair.first.peakMegabytes, pair.second.peakMegabytes);
+                  pair.first.cpuSeconds, pair.second.cpuSeconds,
+                  pair.first.cpuSeconds / pair.second.cpuSeconds, pair.first.peakMegabytes,
+                  pair.second.peakMegabytes);
     }
   }
   const TSizeRuns& mid = runs[1];
   const TSizeRuns& large = runs[2];
   const double added = kSizes[2] - kSizes[1];
-  std::printf("\ngrowth 100,000 -> 300,000 rows (time ratio): import TessDB %.2f, SQLite %.2f\n",
-              large.tessImport.seconds / mid.tessImport.seconds,
-              large.sqliteImport.seconds / mid.sqliteImport.seconds);
+  std::printf(
+      "\ngrowth 100,000 -> 300,000 rows, import: TessDB %.2f (cpu %.2f), SQLite %.2f (cpu %.2f)\n",
+      large.tessImport.seconds / mid.tessImport.seconds,
+      large.tessImport.cpuSeconds / mid.tessImport.cpuSeconds,
+      large.sqliteImport.seconds / mid.sqliteImport.seconds,
+      large.sqliteImport.cpuSeconds / mid.sqliteImport.cpuSeconds);
   std::printf(
       "memory per record and list (100,000 -> 300,000 rows, %d lists): import %.0f B, "
       "read %.0f B\n",
