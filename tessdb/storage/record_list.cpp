@@ -66,6 +66,27 @@ void TRecordList::push_back(const TRecordListItem& item) {
   ++size_;
 }
 
+void TRecordList::TBlock::MoveUp(size_t from, size_t count) {
+  // Contiguous runs of slots, last first, so that no item is overwritten before it moves.
+  while (count > 0) {
+    const size_t sourceEnd = ((head + from + count - 1) & kMask) + 1;
+    const size_t targetEnd = ((head + from + count) & kMask) + 1;
+    const size_t n = std::min({count, sourceEnd, targetEnd});
+    std::memmove(&items[targetEnd - n], &items[sourceEnd - n], n * sizeof(TRecordListItem));
+    count -= n;
+  }
+}
+
+void TRecordList::TBlock::MoveDown(size_t from, size_t count) {
+  for (size_t done = 0; done < count;) {
+    const size_t source = (head + from + done) & kMask;
+    const size_t target = (head + from + done - 1) & kMask;
+    const size_t n = std::min({count - done, kBlockSize - source, kBlockSize - target});
+    std::memmove(&items[target], &items[source], n * sizeof(TRecordListItem));
+    done += n;
+  }
+}
+
 TRecordList::iterator TRecordList::insert(const_iterator at, const TRecordListItem& item) {
   const auto p = static_cast<size_t>(at.Index());
   push_back(item);  // the room at the end; for p < size the items after p move into it
@@ -83,9 +104,9 @@ TRecordList::iterator TRecordList::insert(const_iterator at, const TRecordListIt
   const size_t count = BlockCount(k);
   if ((k > 0 || firstCapacity_ == kBlockSize) && j < count / 2) {
     block.head = (block.head - 1) & kMask;
-    for (size_t i = 0; i < j; ++i) block.At(i) = block.At(i + 1);
+    block.MoveDown(1, j);
   } else {
-    for (size_t i = count - 1; i > j; --i) block.At(i) = block.At(i - 1);
+    block.MoveUp(j, count - 1 - j);
   }
   block.At(j) = item;
   return {this, static_cast<difference_type>(p)};
@@ -99,10 +120,10 @@ TRecordList::iterator TRecordList::erase(const_iterator at) {
   const size_t count = BlockCount(k);
   // The shorter side of the item closes the gap; block k's last slot is then free.
   if ((k > 0 || firstCapacity_ == kBlockSize) && j < count / 2) {
-    for (size_t i = j; i > 0; --i) block.At(i) = block.At(i - 1);
+    block.MoveUp(0, j);
     block.head = (block.head + 1) & kMask;
   } else {
-    for (size_t i = j; i + 1 < count; ++i) block.At(i) = block.At(i + 1);
+    block.MoveDown(j + 1, count - 1 - j);
   }
   // Every later block gives its first item to the end of the block before it.
   for (size_t m = k + 1; m < blocks_.size(); ++m) {

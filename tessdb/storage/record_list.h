@@ -28,7 +28,7 @@ struct TRecordListItem {
 // so a table of n records changes an index list in O(kBlockSize + n / kBlockSize), not O(n).
 // Every block but the last is full; the first grows by doubling while it is the only one.
 class TRecordList {
-  static constexpr int kBlockShift = 10;
+  static constexpr int kBlockShift = 12;
 
  public:
   static constexpr size_t kBlockSize = size_t{1} << kBlockShift;
@@ -126,6 +126,9 @@ class TRecordList {
     std::unique_ptr<TRecordListItem[]> items;
     size_t head = 0;  // the slot of the block's first item
     TRecordListItem& At(size_t i) const { return items[(head + i) & kMask]; }
+    // Moves the count items from position from one position up (MoveUp) or down (MoveDown).
+    void MoveUp(size_t from, size_t count);
+    void MoveDown(size_t from, size_t count);
   };
 
   TRecordListItem& Slot(size_t i) const { return blocks_[i >> kBlockShift].At(i & kMask); }
