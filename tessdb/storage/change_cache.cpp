@@ -117,6 +117,7 @@ void TChangeCache::SetSize(int64_t size) {
 }
 
 void TChangeCache::WriteBack() {
+  if (BeforeWriteBack) BeforeWriteBack();
   if (file_.Size() > fileValid_) {
     GuardedChange();
     file_.SetSize(fileValid_);

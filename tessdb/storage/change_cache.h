@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,9 @@ class TChangeCache : public TStream {
 
   // The cache of the file; nothing is held until Begin.
   explicit TChangeCache(TTessDBFileStream& file) : file_(file) {}
+
+  // Called before any page is written back (the journal's records must be durable first).
+  std::function<void()> BeforeWriteBack;
 
   // Starts holding pages of the file as it is now.
   void Begin();

@@ -69,6 +69,7 @@ void TTessDBFileIO::OpenDisk(const std::string& fileName, bool readOnly, bool ex
       std::make_unique<TTessDBFileStream>(fileName, readOnly || fileIsReadOnly_, exclusive);
   stream_ = fileStream_.get();
   cache_ = std::make_unique<TChangeCache>(*fileStream_);
+  cache_->BeforeWriteBack = [this] { journal_->SyncSaved(); };
 }
 
 void TTessDBFileIO::OpenMemory(const std::string& fileName) {

@@ -40,6 +40,7 @@ bool ReadAt(TStream& stream, int64_t position, void* buffer, int64_t length) {
 void TRollbackJournal::Begin(int64_t fileSize, bool sync) {
   active_ = true;
   sync_ = sync;
+  unsynced_ = false;
   originalSize_ = fileSize;
   saved_.Clear();
   marks_.clear();
@@ -159,8 +160,14 @@ void TRollbackJournal::Save(int64_t position, const uint8_t* bytes, int64_t leng
                     Crc32(record.data(), static_cast<size_t>(kRecordHeadSize + length)));
   GuardedWrite(*stream_, end_, record.data(), static_cast<int64_t>(record.size()));
   end_ += static_cast<int64_t>(record.size());
-  if (sync_) Sync(*stream_);
+  unsynced_ = sync_;
   saved_.Add(position, position + length);
+}
+
+void TRollbackJournal::SyncSaved() {
+  if (!unsynced_ || !stream_) return;
+  Sync(*stream_);
+  unsynced_ = false;
 }
 
 void TRollbackJournal::Commit() {

@@ -5,12 +5,12 @@
 // the file back to its old size. The order of writes is:
 //   1. the journal's header (magic, the file's size at the start of the change), once per change;
 //   2. per overwritten area, a record with its old bytes, before the area is written;
-//   3. the database file's writes;
+//   3. the database file's writes (SyncSaved first);
 //   4. the journal's deletion: the change is committed when the journal is gone.
-// With sync set, the journal is synced after each record (before the file is written under it)
-// and the file is synced before the journal is deleted, so the order holds across a power loss
-// too; without it, the order holds across the death of the process (the system's cache keeps
-// every write that returned).
+// With sync set, the journal is synced by SyncSaved, which the file object calls before the
+// file's changed pages are written (change_cache.h), and the file is synced before the journal is
+// deleted, so the order holds across a power loss too; without it, the order holds across the
+// death of the process (the system's cache keeps every write that returned).
 //
 // A journal that exists while no process holds the database's write lock is hot: its writer died
 // in the middle of a change. Rolling it back writes the saved areas back, last record first, cuts
@@ -79,6 +79,9 @@ class TRollbackJournal {
   // Called before [position, position + length) of the database is overwritten: saves what the
   // change and the innermost savepoint have not saved of it yet.
   void BeforeOverwrite(int64_t position, int64_t length, const TReader& read);
+  // With sync: makes the records saved so far durable; call before the file is written under
+  // them.
+  void SyncSaved();
   // True when the change has saved anything, so the file has or may have been overwritten.
   bool Written() const { return stream_ != nullptr; }
   // Ends the change as committed: the journal is deleted.
@@ -129,6 +132,7 @@ class TRollbackJournal {
   std::unique_ptr<TStream> stream_;  // the journal while the change has written to it
   bool active_ = false;
   bool sync_ = false;
+  bool unsynced_ = false;  // with sync: records saved since the last sync
   int64_t originalSize_ = 0;
   int64_t end_ = 0;  // where the next record goes
   TAreas saved_;

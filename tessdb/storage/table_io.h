@@ -6,8 +6,9 @@
 // physical order of the live records, list i + 1 = order of index i as its stored chain gives
 // it). The last Close unloads it. While loaded the object serves record reads into field
 // buffers, single stored values for searches, key comparison and binary searches, and the record
-// changes (AppendRecord, ModifyRecord, DeleteRecord), which write straight to the file under the
-// lock and keep the image in step.
+// changes (AppendRecord, ModifyRecord, DeleteRecord), which write to the file under the lock
+// and keep the image in step. Once inserts have probed stored keys as often as reading them all
+// costs, each index's decoded keys are kept in memory (index_keys.h) until the image is reloaded.
 //
 // Several processes: every change increments a change counter kept in the table header's bytes
 // that readers ignore (offset kThChangeCounter). Before a change, a table whose header in the
@@ -178,8 +179,8 @@ class TTessTableIO {
   // the buffers' key values in a record other than the one at physicalPosition (-1: an insert).
   void CheckUnique(const TFieldBuffers& buffers, int physicalPosition = -1);
 
-  // Record changes. Each takes the lock for its whole duration, writes straight to the file under
-  // the rollback journal and keeps the image in step; it happens wholly or not at all. With
+  // Record changes. Each takes the lock for its whole duration, writes to the file under the
+  // rollback journal and keeps the image in step; it happens wholly or not at all. With
   // flush set the journal and the file are synced, so that the change also survives a power loss.
   // Appends a record with the buffers' values (auto-increment filled in, strings normalised in
   // the buffers).
