@@ -68,6 +68,8 @@ void TTessDBFileIO::OpenDisk(const std::string& fileName, bool readOnly, bool ex
   fileStream_ =
       std::make_unique<TTessDBFileStream>(fileName, readOnly || fileIsReadOnly_, exclusive);
   stream_ = fileStream_.get();
+  cache_ = std::make_unique<TChangeCache>(*fileStream_);
+  cache_->BeforeWriteBack = [this] { journal_->SyncSaved(); };
 }
 
 void TTessDBFileIO::OpenMemory(const std::string& fileName) {
@@ -120,6 +122,7 @@ void TTessDBFileIO::SetupProcessing() {
 }
 
 void TTessDBFileIO::Close() {
+  cache_.reset();
   stream_ = nullptr;
   fileStream_.reset();
   journal_.reset();
@@ -149,6 +152,8 @@ void TTessDBFileIO::BeginChange(bool sync) {
     journal_->Mark(FileSize());
     changeSync_ = changeSync_ || sync;
   } else {
+    ++changeSerial_;
+    if (cache_) cache_->Begin();
     journal_->Begin(FileSize(), sync);
     changeSync_ = sync;
   }
@@ -157,10 +162,17 @@ void TTessDBFileIO::BeginChange(bool sync) {
 
 void TTessDBFileIO::CommitChange() {
   if (changeDepth_ == 0) return;
-  if (--changeDepth_ > 0) {
+  if (changeDepth_ > 1) {
+    --changeDepth_;
     journal_->Release();
     return;
   }
+  // The changed pages reach the file while a failure can still roll the change back.
+  if (CacheActive()) {
+    cache_->WriteBack();
+    cache_->End();
+  }
+  changeDepth_ = 0;
   if (changeSync_) Flush();
   journal_->Commit();
 }
@@ -169,6 +181,7 @@ bool TTessDBFileIO::RollbackChange() {
   if (changeDepth_ == 0) return false;
   if (--changeDepth_ > 0) return journal_->RollbackToMark(Stream());
   const bool written = journal_->Written();
+  if (cache_) cache_->End();  // changed pages not written back simply go
   journal_->Rollback(Stream());
   return written;
 }
@@ -255,6 +268,12 @@ void TTessDBFileIO::WriteTableHeader(int tableNo, const TTableHeaderBuffer& head
   WriteRange(TableHeaderPosition(tableNo), header.data(), kTableHeaderSize);
 }
 
+void TTessDBFileIO::WriteTableHeaderBytes(int tableNo, int offset, const uint8_t* bytes,
+                                          int length) {
+  if (offset < 0 || length < 0 || offset > kTableHeaderSize - length) Damaged();
+  WriteRange(TableHeaderPosition(tableNo) + offset, bytes, length);
+}
+
 void TTessDBFileIO::CheckRange(int64_t position, int64_t length) {
   if (position < 0 || length < 0 || length > FileSize() - position) Damaged();
 }
@@ -263,7 +282,7 @@ void TTessDBFileIO::ReadRange(int64_t position, void* buffer, int64_t length) {
   if (position < 0 || length < 0) Damaged();
   if (length == 0) return;
   int64_t read;
-  if (fileStream_) {
+  if (fileStream_ && !CacheActive()) {
     read = fileStream_->ReadAt(position, buffer, length);
   } else {
     TStream& stream = Stream();
@@ -280,6 +299,12 @@ void TTessDBFileIO::WriteRange(int64_t position, const void* buffer, int64_t len
     journal_->BeforeOverwrite(position, length, [this](int64_t at, uint8_t* bytes, int64_t count) {
       ReadRange(at, bytes, count);
     });
+  }
+  if (CacheActive()) {
+    // Held until the change commits; the write faults meet these bytes when they are written back.
+    stream.SetPosition(position);
+    stream.WriteBuffer(buffer, length);
+    return;
   }
   GuardedWrite(stream, position, buffer, length);
 }
@@ -463,6 +488,7 @@ TStream& TTessDBFileIO::Stream() {
   if (stream_ == nullptr) {
     throw EDatabaseError("Cannot perform this operation on a closed database");
   }
+  if (CacheActive()) return *cache_;
   return *stream_;
 }
 

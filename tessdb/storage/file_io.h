@@ -13,7 +13,9 @@
 // Changes: between BeginChange and CommitChange every overwrite of bytes the file held at
 // BeginChange is saved in the rollback journal first (journal.h), so a change that fails, or
 // whose process dies, is rolled back whole: by RollbackChange in the process, or by the next
-// open or Lock of any process when the journal is found hot.
+// open or Lock of any process when the journal is found hot. During a change of a disk file its
+// pages are read and written in memory (change_cache.h) and reach the file when it commits: read
+// the file only through this object (ReadRange and the calls built on it) while a change runs.
 //
 // Thread safety: every compression and encryption call runs under the object's one critical
 // section (the algorithm objects hold per-operation state); the rest runs on the caller's thread.
@@ -29,6 +31,7 @@
 #include "tessdb/core/stream.h"
 #include "tessdb/processing/compress_mgr.h"
 #include "tessdb/processing/encrypt_mgr.h"
+#include "tessdb/storage/change_cache.h"
 #include "tessdb/storage/file_format.h"
 #include "tessdb/storage/file_stream.h"
 #include "tessdb/storage/journal.h"
@@ -93,6 +96,8 @@ class TTessDBFileIO {
   // fields naming existing fields.
   void ReadTableHeader(int tableNo, TTableHeaderBuffer& header);
   void WriteTableHeader(int tableNo, const TTableHeaderBuffer& header);
+  // Writes length bytes of table tableNo's header from offset on.
+  void WriteTableHeaderBytes(int tableNo, int offset, const uint8_t* bytes, int length);
 
   // Reads exactly length bytes at an absolute position.
   void ReadRange(int64_t position, void* buffer, int64_t length);
@@ -109,6 +114,9 @@ class TTessDBFileIO {
   // returns whether it had written anything, so the caller knows its image of the file is stale.
   bool RollbackChange();
   bool InChange() const { return changeDepth_ > 0; }
+  // Numbers the outermost changes of this object (never 0, never repeated): a caller that checked
+  // the file during the change with this number knows no other process has changed it since.
+  uint64_t ChangeSerial() const { return changeSerial_; }
   // Durability. By default a change that returned survives the death of its process (the
   // system's cache keeps every write). Synchronous (or the sync of one change) syncs the journal
   // before the file is written under it and the file before the journal goes: a change that
@@ -176,6 +184,7 @@ class TTessDBFileIO {
   void SetupProcessing();
   int64_t TableHeaderPosition(int tableNo);
   void CheckRange(int64_t position, int64_t length);
+  bool CacheActive() const { return cache_ && cache_->Active(); }
   [[noreturn]] void Damaged() const;
   TStream& Stream();
 
@@ -184,6 +193,7 @@ class TTessDBFileIO {
                TIntegerAry& blockPositions);
 
   std::unique_ptr<TTessDBFileStream> fileStream_;  // owned stream of an mtDisk database
+  std::unique_ptr<TChangeCache> cache_;            // its pages during a change
   TStream* stream_ = nullptr;  // the database stream: fileStream_ or a borrowed memory stream
   TTessDBMediumType mediumType_ = mtDisk;
   bool exclusive_ = false;
@@ -203,6 +213,7 @@ class TTessDBFileIO {
   std::unique_ptr<TRollbackJournal> journal_;
   int lockDepth_ = 0;
   int changeDepth_ = 0;
+  uint64_t changeSerial_ = 0;
   bool changeSync_ = false;
   bool synchronous_ = false;
 };

@@ -40,6 +40,7 @@ bool ReadAt(TStream& stream, int64_t position, void* buffer, int64_t length) {
 void TRollbackJournal::Begin(int64_t fileSize, bool sync) {
   active_ = true;
   sync_ = sync;
+  unsynced_ = false;
   originalSize_ = fileSize;
   saved_.Clear();
   marks_.clear();
@@ -83,6 +84,28 @@ bool TRollbackJournal::RollbackToMark(TStream& database) {
   return written;
 }
 
+bool TRollbackJournal::TAreas::Covers(int64_t position, int64_t end) const {
+  auto it = areas_.upper_bound(position);
+  if (it == areas_.begin()) return false;
+  --it;
+  return it->second >= end;
+}
+
+void TRollbackJournal::TAreas::Add(int64_t position, int64_t end) {
+  auto it = areas_.upper_bound(position);
+  if (it != areas_.begin() && std::prev(it)->second >= position) {
+    --it;
+    position = it->first;
+    end = std::max(end, it->second);
+    it = areas_.erase(it);
+  }
+  while (it != areas_.end() && it->first <= end) {
+    end = std::max(end, it->second);
+    it = areas_.erase(it);
+  }
+  areas_.emplace(position, end);
+}
+
 void TRollbackJournal::BeforeOverwrite(int64_t position, int64_t length, const TReader& read) {
   if (!active_) return;
   // The bytes from before the whole change, in the journal file.
@@ -123,9 +146,9 @@ void TRollbackJournal::Create() {
     stream_ = std::make_unique<TTessDBFileStream>(path_, /*readOnly=*/false, /*exclusive=*/false);
   }
   GuardedWrite(*stream_, 0, header, kHeaderSize);
+  end_ = kHeaderSize;
   // The journal's entry in the folder must outlast a power loss as surely as its bytes do.
   if (sync_ && !path_.empty()) platform::SyncFolderOf(path_);
-  end_ = kHeaderSize;
 }
 
 void TRollbackJournal::Save(int64_t position, const uint8_t* bytes, int64_t length) {
@@ -139,8 +162,14 @@ void TRollbackJournal::Save(int64_t position, const uint8_t* bytes, int64_t leng
                     Crc32(record.data(), static_cast<size_t>(kRecordHeadSize + length)));
   GuardedWrite(*stream_, end_, record.data(), static_cast<int64_t>(record.size()));
   end_ += static_cast<int64_t>(record.size());
-  if (sync_) Sync(*stream_);
+  unsynced_ = sync_;
   saved_.Add(position, position + length);
+}
+
+void TRollbackJournal::SyncSaved() {
+  if (!unsynced_ || !stream_) return;
+  Sync(*stream_);
+  unsynced_ = false;
 }
 
 void TRollbackJournal::Commit() {

@@ -5,12 +5,13 @@
 // the file back to its old size. The order of writes is:
 //   1. the journal's header (magic, the file's size at the start of the change), once per change;
 //   2. per overwritten area, a record with its old bytes, before the area is written;
-//   3. the database file's writes;
+//   3. the database file's writes (SyncSaved first);
 //   4. the journal's deletion: the change is committed when the journal is gone.
-// With sync set, the journal's folder entry is synced once it is created, the journal after each
-// record (before the file is written under it), the file before the journal is deleted and the
-// folder after that, so the order holds across a power loss too; without it, the order holds
-// across the death of the process (the system's cache keeps every write that returned).
+// With sync set, the journal's folder entry is synced once it is created, the journal is synced
+// by SyncSaved, which the file object calls before the file's changed pages are written
+// (change_cache.h), the file is synced before the journal is deleted and the folder after that,
+// so the order holds across a power loss too; without it, the order holds across the death of the
+// process (the system's cache keeps every write that returned).
 //
 // A journal that exists while no process holds the database's write lock is hot: its writer died
 // in the middle of a change. Rolling it back writes the saved areas back, last record first, cuts
@@ -37,13 +38,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tessdb/core/stream.h"
-#include "tessdb/storage/area_set.h"
 
 namespace tessdb {
 
@@ -79,6 +80,9 @@ class TRollbackJournal {
   // Called before [position, position + length) of the database is overwritten: saves what the
   // change and the innermost savepoint have not saved of it yet.
   void BeforeOverwrite(int64_t position, int64_t length, const TReader& read);
+  // With sync: makes the records saved so far durable; call before the file is written under
+  // them.
+  void SyncSaved();
   // True when the change has saved anything, so the file has or may have been overwritten.
   bool Written() const { return stream_ != nullptr; }
   // Ends the change as committed: the journal is deleted.
@@ -106,6 +110,17 @@ class TRollbackJournal {
   void Create();
   void Delete();
   static void Remove(const std::string& path);
+  // Areas of the file saved, merged where they meet or overlap: a lookup and an addition cost
+  // O(log n) however many areas a large transaction saves.
+  class TAreas {
+   public:
+    bool Covers(int64_t position, int64_t end) const;
+    void Add(int64_t position, int64_t end);
+    void Clear() { areas_.clear(); }
+
+   private:
+    std::map<int64_t, int64_t> areas_;  // position -> end
+  };
   // The records of a journal read into memory: (position, old bytes), in the order written,
   // from the record at offset from (0: the first).
   static std::vector<std::pair<int64_t, std::string>> ReadRecords(TStream& journal,
@@ -118,13 +133,14 @@ class TRollbackJournal {
   std::unique_ptr<TStream> stream_;  // the journal while the change has written to it
   bool active_ = false;
   bool sync_ = false;
+  bool unsynced_ = false;  // with sync: records saved since the last sync
   int64_t originalSize_ = 0;
   int64_t end_ = 0;  // where the next record goes
-  TAreaSet saved_;   // areas saved in the journal file
+  TAreas saved_;
   struct TMark {
     int64_t fileSize;
     std::vector<std::pair<int64_t, std::string>> records;  // bytes at the mark, as saved
-    TAreaSet saved;                                        // areas saved at the mark
+    TAreas saved;
   };
   std::vector<TMark> marks_;
 };

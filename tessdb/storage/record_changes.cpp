@@ -1,28 +1,33 @@
-// Record changes of a loaded table: append, modify, delete. Each writes straight to the file
-// under the lock, places new areas at the end of the file, keeps the index chains in order and
-// the in-memory image in step, and tells its caller which list positions changed.
+// Record changes of a loaded table: append, modify, delete. Each writes to the file (through the
+// file object) under the lock, places new areas at the end of the file, keeps the index chains in
+// order and the in-memory image in step, and tells its caller which list positions changed.
 //
 // Order of writes, and why it is safe. Every change runs under the file's write lock, as one
 // change of the file object (file_io.h), in this order:
-//   append: the auto-increment counter (in the header image), the record's tab item (or a new
-//           record tab block at the end of the file, linked from the last block or the header),
-//           the header with the new record count; the data area at the end (zeros first when
-//           the record has blobs, so they follow it), each blob after it, the data area's bytes;
-//           then per index a new index tab block when needed and the chain links (the new
-//           item's next, the predecessor's next or the index head in the header);
+//   append: the record's tab item (or a new record tab block at the end of the file, linked from
+//           the last block), the data area at the end (zeros first when the record has blobs, so
+//           they follow it), each blob after it, the data area's bytes; then per index a new
+//           index tab block when needed and the chain links (the new item's next, the
+//           predecessor's next);
 //   modify: new blob areas (in place, grown in place at the end, or moved to the end), the data
 //           area, then per index whose key moved: unlink from the old place, link at the new;
 //   delete: the deleted byte of the record's tab item (readers skip it in every chain);
-//   every change: lastly the header with the incremented change counter.
+//   every change: lastly the header, once, from its image: the auto-increment counter, the record
+//           count, the first tab block's position, the index heads the change set, and the
+//           incremented change counter.
 // Areas appended past the old end of the file are unreachable until a pointer in an existing
 // area (a tab item, a next field, the header) names them, but a change overwrites several such
 // areas (header, chains, data area), and no order of those writes alone survives a death between
 // them. So every byte a change overwrites is first saved in the rollback journal, and the change
 // commits when the journal is deleted; appended bytes need no saving, as rolling back cuts the
-// file to its old size. A change that fails part way is rolled back at once and the table's image
-// reloaded from the file; a process that dies part way leaves a hot journal that the next open
-// or lock of any process rolls back. Either way the file is as before the change or as after it,
-// never in between.
+// file to its old size. That is why the order above is free, and why the header is written once
+// at the end rather than after each step that changes it: the file is only ever seen as it was
+// before the change (rolled back) or after it. On a disk file the writes reach the file only when
+// the outermost change commits (change_cache.h), still after the journal holds the old bytes. A
+// change that fails part way is rolled back at once and the table's image reloaded from the
+// file; a process that dies part way leaves a hot journal that the next open or lock of any
+// process rolls back. Either way the file is as before the change or as after it, never in
+// between.
 #include <algorithm>
 #include <cstring>
 
@@ -51,6 +56,9 @@ class TTableChange {
   }
   ~TTableChange() {
     if (!finished_) {
+      // The image may hold steps of the failed change (the counter, counts) that never reached
+      // the file: the next change compares the header with the file's again.
+      table_.checkedInChange_ = 0;
       try {
         if (table_.fileIO_.RollbackChange()) table_.ReloadFromFile();
       } catch (...) {
@@ -63,9 +71,10 @@ class TTableChange {
   TTableChange(const TTableChange&) = delete;
   TTableChange& operator=(const TTableChange&) = delete;
 
-  // Makes sure the header with the new change counter is in the file, then commits.
+  // Writes the header image (the change's counts, heads and positions, the new change counter),
+  // then commits.
   void Finish() {
-    if (!table_.headerWritten_) table_.WriteHeader();
+    table_.WriteHeader();
     table_.fileIO_.CommitChange();
     finished_ = true;
   }
@@ -86,17 +95,22 @@ void TTessTableIO::BeginChange() {
   if (!Loaded()) {
     throw EDatabaseError(FormatMessage("Table '%s' is not open", tableName_));
   }
-  TTableHeaderBuffer fileHeader;
-  fileIO_.ReadTableHeader(tableNo_, fileHeader);
-  if (fileHeader != header_) {
-    // Another process changed the table since we loaded it (or a change of ours failed half
-    // way): work on the file's state, and let the open datasets follow.
-    LoadImage(fileHeader);
-    if (OnReloaded) OnReloaded();
+  // Within one outermost change of the file (a transaction) the lock is held throughout: once
+  // the header is checked, only this object changes the table.
+  if (checkedInChange_ != fileIO_.ChangeSerial()) {
+    TTableHeaderBuffer fileHeader;
+    fileIO_.ReadTableHeader(tableNo_, fileHeader);
+    if (fileHeader != header_) {
+      // Another process changed the table since we loaded it (or a change of ours failed half
+      // way): work on the file's state, and let the open datasets follow.
+      LoadImage(fileHeader);
+      if (OnReloaded) OnReloaded();
+    }
+    checkedInChange_ = fileIO_.ChangeSerial();
+    fileHeader_ = header_;
   }
   const auto counter = static_cast<uint32_t>(GetInt32(&header_[kThChangeCounter]));
   PutInt32(&header_[kThChangeCounter], static_cast<int32_t>(counter + 1));
-  headerWritten_ = false;
 }
 
 void TTessTableIO::CheckRoom(int64_t areaEnd) const {
@@ -106,8 +120,31 @@ void TTessTableIO::CheckRoom(int64_t areaEnd) const {
 }
 
 void TTessTableIO::WriteHeader() {
-  fileIO_.WriteTableHeader(tableNo_, header_);
-  headerWritten_ = true;
+  // Only the bytes that differ from the header in the file (a change moves a few counts, heads
+  // and positions), in runs joined across short equal gaps; the file ends up holding the image.
+  constexpr size_t kChunk = 64;
+  constexpr size_t kGap = 16;
+  const size_t size = header_.size();
+  size_t runStart = 0;
+  size_t runEnd = 0;  // empty run
+  auto flush = [&] {
+    if (runEnd == runStart) return;
+    fileIO_.WriteTableHeaderBytes(tableNo_, static_cast<int>(runStart), &header_[runStart],
+                                  static_cast<int>(runEnd - runStart));
+    std::memcpy(&fileHeader_[runStart], &header_[runStart], runEnd - runStart);
+    runStart = runEnd = 0;
+  };
+  for (size_t chunk = 0; chunk < size; chunk += kChunk) {
+    const size_t chunkEnd = std::min(size, chunk + kChunk);
+    if (std::memcmp(&header_[chunk], &fileHeader_[chunk], chunkEnd - chunk) == 0) continue;
+    for (size_t i = chunk; i < chunkEnd; ++i) {
+      if (header_[i] == fileHeader_[i]) continue;
+      if (runEnd != runStart && i > runEnd + kGap) flush();
+      if (runEnd == runStart) runStart = i;
+      runEnd = i + 1;
+    }
+  }
+  flush();
 }
 
 int TTessTableIO::ResolvePhysicalPosition(int32_t recordNo) const {
@@ -152,7 +189,6 @@ void TTessTableIO::WriteIndexItem(int indexNo, int32_t recordNo, int32_t next) {
 
 void TTessTableIO::SetIndexHead(int indexNo, int32_t head) {
   PutInt32(&header_[kThIndexes + indexNo * kIndexEntrySize + kIeHead], head);
-  WriteHeader();
 }
 
 void TTessTableIO::NormaliseStrings(TFieldBuffers& buffers) const {
@@ -231,6 +267,7 @@ void TTessTableIO::AppendRecord(TFieldBuffers& buffers, bool flush,
   lists_[0].push_back(listItem);
   if (notify) notify(-1, -1, listItem);
   for (int i = 0; i < indexDefs_.Count(); ++i) InsertIntoIndex(i, listItem, buffers, notify);
+  RememberKeys(recordNo, buffers, autoIncValue);
   change.Finish();
 }
 
@@ -283,7 +320,6 @@ int64_t TTessTableIO::AppendRecordTabItem(int32_t recordNo) {
   }
   recordTab_.push_back({static_cast<int32_t>(dataPosition), 0});
   PutInt32(&header_[kThRecordCount], recordNo + 1);
-  WriteHeader();
   return dataPosition;
 }
 
@@ -342,10 +378,8 @@ void TTessTableIO::InsertIntoIndex(int indexNo, const TRecordListItem& item,
   if (recordNo % kTabItemsPerBlock == 0) {
     if (blocks.size() != fullBlocks) Damaged();
     CheckRoom(fileIO_.FileSize() + kIndexTabBlockSize);
-    const bool first = blocks.empty();
     AppendTabBlock(blocks, kIndexTabItemSize, nullptr,
                    kThIndexes + indexNo * kIndexEntrySize + kIeTabPosition);
-    if (first) WriteHeader();
   } else if (blocks.size() != fullBlocks + 1) {
     Damaged();
   }
@@ -400,7 +434,6 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
       fileIO_.EncodeBuffer(item.Buffer(), slot, FieldEncrypted(f), item.Size());
       if (value > GetInt32(&header_[kThAutoIncValue])) {
         PutInt32(&header_[kThAutoIncValue], value);
-        WriteHeader();
       }
     } else {
       fileIO_.EncodeBuffer(item.Buffer(), slot, FieldEncrypted(f), item.Size());
@@ -408,6 +441,7 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
   }
   fileIO_.WriteRange(dataPosition, image.data(), recordSize_);
   MoveInIndexes(physical, buffers, notify);
+  RememberStoredKeys(recordNo, image.data());
   change.Finish();
 }
 

@@ -29,6 +29,7 @@ void TTessTableIO::Close() {
 void TTessTableIO::ClearImage() {
   fieldDefs_.Clear();
   indexDefs_.Clear();
+  indexKeys_.clear();
   lists_.clear();
   listBuilt_.clear();
   recordTab_.clear();
@@ -58,6 +59,7 @@ void TTessTableIO::LoadImage(const TTableHeaderBuffer& header) {
   header_ = header;
   const TTableHeader decoded = DecodeTableHeader(header_);
   indexTabBlocks_.assign(decoded.indexes.size(), {});
+  indexKeys_.assign(decoded.indexes.size(), {});
 
   fieldDefs_.Clear();
   for (const TFieldEntry& field : decoded.fields) {
@@ -253,27 +255,9 @@ TSearchResult TTessTableIO::SearchIndex(const TFieldBuffers& buffers, const TRec
                                         bool partial, int keyFieldCount, int indexNo) {
   CheckBuffers(buffers);
   const TTessIndexDef& index = indexDefs_[indexNo];
-  TSearchResult result;
-  int low = 0;
-  int high = static_cast<int>(list.size()) - 1;
-  while (low <= high) {
-    const int mid = low + (high - low) / 2;
-    result.position = mid;
-    const int sign =
-        CompareKeys(buffers, list[static_cast<size_t>(mid)], partial, keyFieldCount, index);
-    if (sign == 0) {
-      result.outcome = srFound;
-      break;
-    }
-    if (sign < 0) {
-      result.outcome = srBefore;
-      high = mid - 1;
-    } else {
-      result.outcome = srAfter;
-      low = mid + 1;
-    }
-  }
-  return result;
+  return SearchOrdered(static_cast<int>(list.size()), [&](int p) {
+    return CompareKeys(buffers, list[static_cast<size_t>(p)], partial, keyFieldCount, index);
+  });
 }
 
 TSearchResult TTessTableIO::SearchIndexBound(const TFieldBuffers& buffers, const TRecordList& list,
@@ -281,39 +265,15 @@ TSearchResult TTessTableIO::SearchIndexBound(const TFieldBuffers& buffers, const
                                              int indexNo) {
   CheckBuffers(buffers);
   const TTessIndexDef& index = indexDefs_[indexNo];
-  TSearchResult result;
-  bool found = false;
-  int low = 0;
-  int high = static_cast<int>(list.size()) - 1;
-  while (low <= high) {
-    const int mid = low + (high - low) / 2;
-    const int sign =
-        CompareKeys(buffers, list[static_cast<size_t>(mid)], partial, keyFieldCount, index);
-    if (sign == 0) {
-      found = true;
-      result = {mid, srFound};
-      if (firstMatch) {
-        high = mid - 1;
-      } else {
-        low = mid + 1;
-      }
-    } else {
-      if (!found) result = {mid, sign < 0 ? srBefore : srAfter};
-      if (sign < 0) {
-        high = mid - 1;
-      } else {
-        low = mid + 1;
-      }
-    }
-  }
-  return result;
+  return SearchOrderedBound(static_cast<int>(list.size()), firstMatch, [&](int p) {
+    return CompareKeys(buffers, list[static_cast<size_t>(p)], partial, keyFieldCount, index);
+  });
 }
 
 int TTessTableIO::InsertPosition(const TFieldBuffers& buffers, int indexNo) {
   // The last of equal keys, so that a new record goes after all of them: a plain search stops
   // at whichever equal key it probes first.
-  const TSearchResult result = SearchIndexBound(buffers, GetList(indexNo + 1), /*partial=*/false, 0,
-                                                /*firstMatch=*/false, indexNo);
+  const TSearchResult result = SearchChangedKey(buffers, indexNo, /*lastMatch=*/true);
   if (result.outcome == srEmpty) return 0;
   return result.outcome == srBefore ? result.position : result.position + 1;
 }

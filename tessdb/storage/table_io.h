@@ -6,8 +6,9 @@
 // physical order of the live records, list i + 1 = order of index i as its stored chain gives
 // it). The last Close unloads it. While loaded the object serves record reads into field
 // buffers, single stored values for searches, key comparison and binary searches, and the record
-// changes (AppendRecord, ModifyRecord, DeleteRecord), which write straight to the file under the
-// lock and keep the image in step.
+// changes (AppendRecord, ModifyRecord, DeleteRecord), which write to the file under the lock
+// and keep the image in step. Once inserts have probed stored keys as often as reading them all
+// costs, each index's decoded keys are kept in memory (index_keys.h) until the image is reloaded.
 //
 // Several processes: every change increments a change counter kept in the table header's bytes
 // that readers ignore (offset kThChangeCounter). Before a change, a table whose header in the
@@ -28,9 +29,11 @@
 
 #include "tessdb/core/field_type.h"
 #include "tessdb/core/stream.h"
+#include "tessdb/core/value_view.h"
 #include "tessdb/storage/field_buffers.h"
 #include "tessdb/storage/file_format.h"
 #include "tessdb/storage/file_io.h"
+#include "tessdb/storage/index_keys.h"
 #include "tessdb/storage/record_list.h"
 #include "tessdb/storage/table_defs.h"
 
@@ -48,6 +51,62 @@ struct TSearchResult {
   int position = -1;
   TSearchOutcome outcome = srEmpty;
 };
+
+// Binary search over count ordered keys: sign(p) is the sign of the searched key minus the key at
+// position p. SearchOrdered stops at the first equal key it probes; SearchOrderedBound goes on to
+// the first (firstMatch) or the last of the equal keys.
+template <typename Sign>
+TSearchResult SearchOrdered(int count, const Sign& sign) {
+  TSearchResult result;
+  int low = 0;
+  int high = count - 1;
+  while (low <= high) {
+    const int mid = low + (high - low) / 2;
+    result.position = mid;
+    const int s = sign(mid);
+    if (s == 0) {
+      result.outcome = srFound;
+      break;
+    }
+    if (s < 0) {
+      result.outcome = srBefore;
+      high = mid - 1;
+    } else {
+      result.outcome = srAfter;
+      low = mid + 1;
+    }
+  }
+  return result;
+}
+
+template <typename Sign>
+TSearchResult SearchOrderedBound(int count, bool firstMatch, const Sign& sign) {
+  TSearchResult result;
+  bool found = false;
+  int low = 0;
+  int high = count - 1;
+  while (low <= high) {
+    const int mid = low + (high - low) / 2;
+    const int s = sign(mid);
+    if (s == 0) {
+      found = true;
+      result = {mid, srFound};
+      if (firstMatch) {
+        high = mid - 1;
+      } else {
+        low = mid + 1;
+      }
+    } else {
+      if (!found) result = {mid, s < 0 ? srBefore : srAfter};
+      if (s < 0) {
+        high = mid - 1;
+      } else {
+        low = mid + 1;
+      }
+    }
+  }
+  return result;
+}
 
 class TTessTableIO {
  public:
@@ -120,8 +179,8 @@ class TTessTableIO {
   // the buffers' key values in a record other than the one at physicalPosition (-1: an insert).
   void CheckUnique(const TFieldBuffers& buffers, int physicalPosition = -1);
 
-  // Record changes. Each takes the lock for its whole duration, writes straight to the file under
-  // the rollback journal and keeps the image in step; it happens wholly or not at all. With
+  // Record changes. Each takes the lock for its whole duration, writes to the file under the
+  // rollback journal and keeps the image in step; it happens wholly or not at all. With
   // flush set the journal and the file are synced, so that the change also survives a power loss.
   // Appends a record with the buffers' values (auto-increment filled in, strings normalised in
   // the buffers).
@@ -154,6 +213,20 @@ class TTessTableIO {
   int CompareKeys(const TFieldBuffers& buffers, const TRecordListItem& item, bool partial,
                   int keyFieldCount, const TTessIndexDef& index);
   std::string KeyText(const TFieldBuffers& buffers, const TTessIndexDef& index) const;
+
+  // Keys of the indexes in memory (index_keys.cpp). Whether index indexNo's keys are in memory,
+  // building them when the file probes have cost as much.
+  bool KeysInMemory(int indexNo);
+  // A change's search of index indexNo's list for the buffers' whole key (plain, or to the last
+  // equal key), in memory when it can, else probing the file and counting the probes.
+  TSearchResult SearchChangedKey(const TFieldBuffers& buffers, int indexNo, bool lastMatch);
+  // Compares the key of the search under way (keyViews_) with record recordNo's kept key.
+  int CompareKeyInMemory(int32_t recordNo, int indexNo) const;
+  void AppendKeyValue(int fieldNo, const uint8_t* value, size_t size);
+  // The keys of an appended record, from its buffers (and its auto-increment value).
+  void RememberKeys(int32_t recordNo, const TFieldBuffers& buffers, int32_t autoIncValue);
+  // The keys of a rewritten record, from its stored data area.
+  void RememberStoredKeys(int32_t recordNo, const uint8_t* storedImage);
 
   // Changes.
   void BeginChange();
@@ -223,12 +296,16 @@ class TTessTableIO {
   TIntegerAry recordTabBlocks_;
   std::vector<TIntegerAry> indexTabBlocks_;
   std::vector<TRecordList> lists_;
+  std::vector<TIndexKeys> indexKeys_;  // per index
+  std::vector<uint8_t> keyScratch_;
+  std::vector<TValueView> keyViews_;
   std::vector<bool> listBuilt_;
   // Reused by record reads and key searches, so the hot paths do not allocate.
   std::vector<uint8_t> recordScratch_;
   std::vector<uint8_t> valueScratch_;
   TMemoryStream blobScratch_;
-  bool headerWritten_ = false;  // during a change: the header with the new counter is in the file
+  uint64_t checkedInChange_ = 0;     // the file's change (ChangeSerial) that checked the header
+  TTableHeaderBuffer fileHeader_{};  // since that check: the header as the file holds it
 };
 
 }  // namespace tessdb

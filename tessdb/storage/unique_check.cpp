@@ -34,7 +34,7 @@ void TTessTableIO::CheckUnique(const TFieldBuffers& buffers, int physicalPositio
     const TTessIndexDef& index = indexDefs_[i];
     if ((index.options & (tiPrimary | tiUnique)) == 0) continue;
     const TRecordList& list = GetList(i + 1);
-    const TSearchResult result = SearchIndex(buffers, list, false, 0, i);
+    const TSearchResult result = SearchChangedKey(buffers, i, /*lastMatch=*/false);
     if (result.outcome != srFound) continue;
     if (list[static_cast<size_t>(result.position)].recordNo == changedRecord) continue;
     throw EDatabaseError(FormatMessage("Invalid unique field value '%s'", KeyText(buffers, index)));

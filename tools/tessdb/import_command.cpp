@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "tessdb/access/database.h"
 #include "tools/tessdb/commands.h"
@@ -33,81 +35,101 @@ struct CsvRow {
 };
 
 // RFC 4180 records: ',' separated, '"' quoted with '""' for a quote, CRLF or LF line ends, line
-// breaks allowed inside quotes. Blank lines are skipped.
-std::vector<CsvRow> ReadCsv(const std::string& path) {
-  std::string text = ReadInputFile(path, "CSV file");
-  // A byte-order mark, as some spreadsheets write, is no part of the first field name.
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  std::vector<CsvRow> rows;
-  CsvRow row;
-  std::string value;
-  bool quoted = false;
-  bool rowHasContent = false;
-  int line = 1;
-  row.line = 1;
-  auto endValue = [&] {
-    row.values.push_back(value);
-    value.clear();
-  };
-  auto endRow = [&] {
-    if (rowHasContent) {
-      endValue();
-      rows.push_back(row);
-    }
+// breaks allowed inside quotes. Blank lines are skipped. The rows are read one by one from the
+// text, so that an import holds no copy of them all.
+class CsvReader {
+ public:
+  explicit CsvReader(std::string_view text) : text_(text) {}
+
+  // Bytes of the text read so far (the progress of an import).
+  size_t Consumed() const { return i_; }
+
+  // The next row, or false after the last; an unterminated quoted value fails at the end.
+  bool Next(CsvRow& row) {
     row = CsvRow{};
-    value.clear();
-    rowHasContent = false;
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"') {
-        if (i + 1 < text.size() && text[i + 1] == '"') {
-          value += '"';
-          ++i;
+    std::string value;
+    bool quoted = false;
+    bool rowHasContent = false;
+    auto endValue = [&] {
+      row.values.push_back(value);
+      value.clear();
+    };
+    for (; i_ < text_.size(); ++i_) {
+      const char c = text_[i_];
+      if (quoted) {
+        if (c == '"') {
+          if (i_ + 1 < text_.size() && text_[i_ + 1] == '"') {
+            value += '"';
+            ++i_;
+          } else {
+            quoted = false;
+          }
         } else {
-          quoted = false;
+          if (c == '\n') ++line_;
+          value += c;
         }
-      } else {
-        if (c == '\n') ++line;
-        value += c;
+        continue;
       }
-      continue;
+      if (!rowHasContent && c != '\r' && c != '\n') row.line = line_;
+      switch (c) {
+        case '"':
+          quoted = true;
+          rowHasContent = true;
+          break;
+        case ',':
+          endValue();
+          rowHasContent = true;
+          break;
+        case '\r':
+          break;
+        case '\n':
+          ++line_;
+          if (rowHasContent) {
+            ++i_;
+            endValue();
+            return true;
+          }
+          break;
+        default:
+          value += c;
+          rowHasContent = true;
+      }
     }
-    if (!rowHasContent && c != '\r' && c != '\n') row.line = line;
-    switch (c) {
-      case '"':
-        quoted = true;
-        rowHasContent = true;
-        break;
-      case ',':
-        endValue();
-        rowHasContent = true;
-        break;
-      case '\r':
-        break;
-      case '\n':
-        endRow();
-        ++line;
-        break;
-      default:
-        value += c;
-        rowHasContent = true;
-    }
+    if (quoted) throw ToolError("line " + std::to_string(row.line) + ": unterminated quoted value");
+    if (!rowHasContent) return false;
+    endValue();
+    return true;
   }
-  if (quoted) throw ToolError("line " + std::to_string(row.line) + ": unterminated quoted value");
-  endRow();
-  return rows;
+
+ private:
+  std::string_view text_;
+  size_t i_ = 0;
+  int line_ = 1;
+};
+
+// The CSV's text, without the byte-order mark some spreadsheets write (no part of the first field
+// name); its rows are checked whole before anything is imported.
+std::string ReadCsvText(const std::string& path) {
+  std::string text = ReadInputFile(path, "CSV file");
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  CsvReader reader(text);
+  CsvRow row;
+  bool any = false;
+  while (reader.Next(row)) any = true;
+  if (!any) throw ToolError(path + " has no header row");
+  return text;
 }
 
 void RunImport(const ImportOptions& options) {
-  const std::vector<CsvRow> rows = ReadCsv(options.csv);
-  if (rows.empty()) throw ToolError(options.csv + " has no header row");
+  const std::string csv = ReadCsvText(options.csv);
+  CsvReader reader(csv);
+  CsvRow header;
+  reader.Next(header);
   tessdb::TTessTable table;
   OpenTable(table, options.file, Utf8ToLatin1(options.table, "The table name"), "",
             options.password);
   std::vector<tessdb::TField*> fields;
-  for (const std::string& name : rows[0].values) {
+  for (const std::string& name : header.values) {
     tessdb::TField* field = &table.FieldByName(Utf8ToLatin1(name, "The header"));
     if (std::find(fields.begin(), fields.end(), field) != fields.end()) {
       throw ToolError("The header names field '" + name + "' twice");
@@ -125,10 +147,10 @@ void RunImport(const ImportOptions& options) {
   const bool allOrNothing = !options.keepPartial;
   if (allOrNothing) database.StartTransaction();
   int imported = 0;
-  Progress progress("Importing", static_cast<int64_t>(rows.size() - 1));
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
-    progress.Update(static_cast<int64_t>(r - 1));
+  Progress progress("Importing", static_cast<int64_t>(csv.size()));
+  CsvRow row;
+  while (reader.Next(row)) {
+    progress.Update(static_cast<int64_t>(reader.Consumed()));
     try {
       if (row.values.size() != fields.size()) {
         throw ToolError("expected " + std::to_string(fields.size()) + " values, found " +

@@ -3,6 +3,7 @@
 // verification and the change notifications.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <tuple>
 
 #include "table_fixture.h"
@@ -342,6 +343,54 @@ TEST(RecordChanges, UniqueKeysAreRefusedWithTheirValues) {
   table.ModifyRecord(*buffers, 0, nullptr, false);
   SetValues(*buffers, values("bob", 8, 1, 3.5));
   EXPECT_THROW(table.ModifyRecord(*buffers, 0, nullptr, false), EDatabaseError);
+}
+
+// Index keys kept in memory place records, and find unique clashes, exactly where probing the
+// stored values does: the same changes, once into a table that keeps its keys from the first
+// record on and once reopening the table before each change (so that each one probes the file),
+// leave the same bytes. Case-insensitive, descending, two-field and auto-increment keys.
+TEST(RecordChanges, KeysInMemoryPlaceRecordsAsFileProbesDo) {
+  TTableDefinition definition;
+  definition.name = "Keys";
+  definition.fields = {MakeField("Name", ftString, 12), MakeField("Num", ftInteger),
+                       MakeField("Id", ftAutoInc)};
+  definition.indexes = {MakeIndex("ByNameNum", tiCaseInsensitive, {0, 1}),
+                        MakeIndex("ByNumDown", tiDescending, {1}),
+                        MakeIndex("ById", tiUnique, {2})};
+  TNewDatabase settings;
+  settings.encrypted = true;
+  settings.cipher = "Blowfish";
+  settings.password = "keys";
+  const char* const names[] = {"beta", "Alpha", "alpha", "", "Gamma", "ALPHA", "beta2", "b"};
+  auto run = [&](bool reopenEachChange) {
+    TableFixture fixture(settings, definition);
+    std::mt19937 random(5);
+    std::string clashes;
+    for (int n = 0; n < 80; ++n) {
+      if (reopenEachChange) fixture.CloseTable();
+      TTessTableIO& table = fixture.Table();
+      auto buffers = NewBuffers(table);
+      const int32_t id = n % 9 == 8 ? static_cast<int32_t>(1 + random() % n) : 0;
+      SetValues(*buffers, {names[random() % std::size(names)],
+                           StoredBytes(static_cast<int32_t>(random() % 4)), StoredBytes(id)});
+      try {
+        if (n % 5 == 4) {
+          table.ModifyRecord(*buffers, static_cast<int>(random() % table.GetList(0).size()),
+                             nullptr, false);
+        } else {
+          table.AppendRecord(*buffers, false, nullptr);
+        }
+      } catch (const EDatabaseError& error) {
+        clashes += std::string(error.what()) + ";";
+      }
+    }
+    return std::make_pair(fixture.Bytes(), clashes);
+  };
+  const auto inMemory = run(false);
+  const auto probed = run(true);
+  EXPECT_NE(inMemory.second, "");
+  EXPECT_EQ(inMemory.second, probed.second);
+  EXPECT_TRUE(inMemory.first == probed.first);
 }
 
 TEST(RecordChanges, AutoIncrementGivenAndDerived) {

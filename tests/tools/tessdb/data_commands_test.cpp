@@ -197,6 +197,42 @@ TEST_F(DataCommands, ImportReadsACsvWithAByteOrderMark) {
   EXPECT_EQ(JsonLines(dump.out).at(0)["vendor"], "A");
 }
 
+// The CSV forms the reader takes (blank lines, CR LF, line breaks inside quotes, a last row
+// without a line end) and the messages that name its lines.
+TEST_F(DataCommands, ImportReadsCsvFormsAndNamesTheirLines) {
+  struct Case {
+    const char* csv;
+    int status;
+    const char* err;
+    std::vector<std::string> vendors;  // in physical order
+  };
+  const Case cases[] = {
+      {"\n\r\nvendor,model\r\n\r\nA,1\n\nB,2", 0, "", {"A", "B"}},
+      {"vendor,model\n\"A\nB\",1\nC,2\n", 0, "", {"A\nB", "C"}},
+      {"vendor,model\n\"A\nB\",1\nC\n",
+       1,
+       "tessdb: line 4: expected 2 values, found 1 (no record imported, the file is unchanged)\n",
+       {}},
+      {"vendor,model\nA,1\n\n\"B,2\n", 1, "tessdb: line 4: unterminated quoted value\n", {}},
+      {"\r\n\n", 1, "tessdb: {csv} has no header row\n", {}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(db_);
+    SetUp();
+    const ToolRun run = Import(c.csv);
+    std::string err = c.err;
+    if (const size_t at = err.find("{csv}"); at != std::string::npos) {
+      err.replace(at, 5, dir_.File("data.csv"));
+    }
+    EXPECT_EQ(run.status, c.status) << c.csv;
+    EXPECT_EQ(run.err, err) << c.csv;
+    const ToolRun dump = Tool(dir_, {"dump", db_, "phones", "--password", "pw", "--json"});
+    std::vector<std::string> vendors;
+    for (const json& line : JsonLines(dump.out)) vendors.push_back(line["vendor"]);
+    EXPECT_EQ(vendors, c.vendors) << c.csv;
+  }
+}
+
 TEST_F(DataCommands, ImportNamesTheFileAtFault) {
   const std::string csv = dir_.File("none.csv");
   const ToolRun noCsv = Tool(dir_, {"import", db_, "phones", csv, "--password", "pw"});
