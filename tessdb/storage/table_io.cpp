@@ -184,7 +184,8 @@ void TTessTableIO::CheckListPosition(const TRecordList& list, int position) cons
   }
 }
 
-void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, int position) {
+void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, int position,
+                              const std::vector<bool>* fields) {
   CheckBuffers(buffers);
   CheckListPosition(list, position);
   TFileLockGuard lock(fileIO_, lockRetryCount_, lockWaitTime_);
@@ -194,6 +195,10 @@ void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, i
   for (int f = 0; f < buffers.Count(); ++f) {
     TFieldBufferItem& item = buffers[f];
     if (!item.Active()) continue;
+    if (fields != nullptr &&
+        (static_cast<size_t>(f) >= fields->size() || !(*fields)[static_cast<size_t>(f)])) {
+      continue;
+    }
     const int32_t offset = fieldOffsets_[static_cast<size_t>(f)];
     if (item.IsBlob()) {
       item.Blob()->SetSource(fileIO_, dataPosition + offset, FieldCompressed(f), FieldEncrypted(f));

@@ -78,6 +78,13 @@ class TTessTableIO {
   // Stored size of field f in the data area (20 for blob types).
   int32_t FieldSize(int f) const { return storedSizes_[static_cast<size_t>(f)]; }
   const TTableHeaderBuffer& Header() const { return header_; }
+  // The change counter of the loaded header: every change of this object raises it, a reload
+  // takes the file's.
+  uint32_t ChangeCounter() const {
+    return static_cast<uint32_t>(GetInt32(&header_[kThChangeCounter]));
+  }
+  // The file's table is the one loaded: no other process (or file object) changed it since.
+  bool LoadedStateCurrent() { return fileIO_.ReadChangeCounter(tableNo_) == ChangeCounter(); }
   int32_t RecordCount() const { return GetInt32(&header_[kThRecordCount]); }
   const TIntegerAry& RecordTabBlocks() const { return recordTabBlocks_; }
   const TIntegerAry& IndexTabBlocks(int indexNo) const;
@@ -92,9 +99,15 @@ class TTessTableIO {
   // Builds list listNo if it does not exist yet; with reread the record tab is read first.
   void BuildList(int listNo, bool reread);
 
-  // Fills the active field buffers with the record at position of list (under the lock). Blob
-  // streams are given their descriptor's position and load on first use.
-  void ReadRecord(TFieldBuffers& buffers, const TRecordList& list, int position);
+  // Fills the active field buffers with the record at position of list (under the lock); with
+  // fields given, only those whose stored field number is set there. Blob streams are given
+  // their descriptor's position and load on first use.
+  void ReadRecord(TFieldBuffers& buffers, const TRecordList& list, int position,
+                  const std::vector<bool>* fields = nullptr);
+  // Hold the file lock across many reads (a scan), so that each read need not take it; the
+  // reads in between see one state of the file. Pair every call with an UnlockAfterReads.
+  void LockForReads() { fileIO_.Lock(lockRetryCount_, lockWaitTime_); }
+  void UnlockAfterReads() { fileIO_.Unlock(); }
   // Replaces the stream's content with field f's decoded value of record recordNo (no lock): a
   // non-blob field gives exactly its stored size of bytes.
   void ReadFieldValue(TStream& stream, int32_t recordNo, int fieldNo);
