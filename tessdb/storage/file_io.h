@@ -97,6 +97,9 @@ class TTessDBFileIO {
   void ReadTableHeader(int tableNo, TTableHeaderBuffer& header);
   // The change counter in the file's header of table tableNo.
   uint32_t ReadChangeCounter(int tableNo);
+  // The same as the disk file's read mapping shows it now, without the lock and without a
+  // system call; false when the mapping does not hold it (then nothing is read).
+  bool PeekChangeCounter(int tableNo, uint32_t& counter);
   void WriteTableHeader(int tableNo, const TTableHeaderBuffer& header);
 
   // Reads exactly length bytes at an absolute position.

@@ -9,6 +9,10 @@
 // changes (AppendRecord, ModifyRecord, DeleteRecord), which write straight to the file under the
 // lock and keep the image in step.
 //
+// Record reads keep a window of decoded records (record_window.h) that a walk through a list
+// reads from without the lock while the table's change counter, as the file's read mapping shows
+// it, stays the same.
+//
 // Several processes: every change increments a change counter kept in the table header's bytes
 // that readers ignore (offset kThChangeCounter). Before a change, a table whose header in the
 // file differs from its loaded copy (another process changed it) reloads its image first and
@@ -32,6 +36,7 @@
 #include "tessdb/storage/file_format.h"
 #include "tessdb/storage/file_io.h"
 #include "tessdb/storage/record_list.h"
+#include "tessdb/storage/record_window.h"
 #include "tessdb/storage/table_defs.h"
 
 namespace tessdb {
@@ -161,6 +166,12 @@ class TTessTableIO {
   // Reading.
   void CheckBuffers(const TFieldBuffers& buffers) const;
   void CheckListPosition(const TRecordList& list, int position) const;
+  // The decoded image of the record at position of list from the record window, filled under
+  // the lock when it does not hold it; nullptr during a change of the file and when the file
+  // has no read mapping to prove the window current with.
+  const uint8_t* WindowedRecord(const TRecordList& list, int position);
+  // Reads the data area at dataPosition into image and decodes its non-blob fields in place.
+  void ReadRecordImage(int32_t dataPosition, uint8_t* image);
   // Field f's decoded stored value of the record whose data area is at dataPosition, into the
   // scratch buffer (non-blob) or the scratch stream (blob); returns its address and size.
   std::pair<const uint8_t*, size_t> ReadStoredValue(int32_t dataPosition, int fieldNo);
@@ -237,6 +248,7 @@ class TTessTableIO {
   std::vector<TIntegerAry> indexTabBlocks_;
   std::vector<TRecordList> lists_;
   std::vector<bool> listBuilt_;
+  TRecordWindow window_;
   // Reused by record reads and key searches, so the hot paths do not allocate.
   std::vector<uint8_t> recordScratch_;
   std::vector<uint8_t> valueScratch_;

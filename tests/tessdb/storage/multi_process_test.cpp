@@ -200,6 +200,44 @@ TEST(MultiProcess, ReadsShowTheFileAsItIsNow) {
   EXPECT_THROW(b.fileIO.ReadRange(size + 15, bytes, 1), EDatabaseError);
 }
 
+// A walk keeps the records it decoded between reads; a change by another writer, or by the
+// reader itself, shows in the very next read, and a damaged record read ahead raises only when
+// it is asked for.
+TEST(MultiProcess, RecordReadsFollowEveryChange) {
+  TempDir dir;
+  const std::string path = NewDatabaseFile(dir);
+  Writer a(path);
+  for (const char* name : {"a", "b", "c"}) a.Append(name, 1);
+  Writer b(path);
+  const TRecordList& list = b.table->GetList(0);
+  const auto nameAt = [&](int position) {
+    b.table->ReadRecord(*b.buffers, list, position);
+    return (*b.buffers)[0].Text();
+  };
+  EXPECT_EQ(nameAt(0) + nameAt(1) + nameAt(2), "abc");
+
+  a.table->ReadRecord(*a.buffers, a.table->GetList(0), 1);
+  (*a.buffers)[0].SetText("x");
+  a.table->ModifyRecord(*a.buffers, 1, nullptr, false);
+  EXPECT_EQ(nameAt(1), "x");
+  EXPECT_EQ(nameAt(0) + nameAt(1) + nameAt(2), "axc");
+  (*b.buffers)[0].SetText("y");
+  b.table->ModifyRecord(*b.buffers, 1, nullptr, false);
+  EXPECT_EQ(nameAt(0) + nameAt(1) + nameAt(2), "ayc");
+
+  uint8_t beyond[4];
+  PutInt32(beyond, static_cast<int32_t>(b.fileIO.FileSize()));
+  b.fileIO.WriteRange(
+      TabItemPosition(b.table->RecordTabBlocks(), 2, kRecordTabItemSize) + kRtDataPosition, beyond,
+      sizeof beyond);
+  Writer fresh(path);  // reads 0, then 1 with 2 ahead
+  for (const int position : {0, 1}) {
+    fresh.table->ReadRecord(*fresh.buffers, fresh.table->GetList(0), position);
+    EXPECT_EQ((*fresh.buffers)[0].Text(), position == 0 ? "a" : "y");
+  }
+  EXPECT_THROW(fresh.table->ReadRecord(*fresh.buffers, fresh.table->GetList(0), 2), EDatabaseError);
+}
+
 TEST(MultiProcess, LockHeldElsewhereTimesOut) {
   TempDir dir;
   const std::string path = NewDatabaseFile(dir);
