@@ -318,12 +318,12 @@ bool TTDEDataSet::FindRecord(bool restart, bool goForward) {
     // A search that goes on from a found record tests the rest of the view in any case: the
     // table may then test all its records at once, in its cheapest order, and remember them.
     const std::string key = filter_ + '\0' + static_cast<char>(filterOptions_);
-    const bool remembered = testRemembered_ && position >= 0 && position < count &&
-                            RememberMatches(key, testedFields_, /*fill=*/!restart);
+    const bool useRemembered = testRemembered_ && position >= 0 && position < count &&
+                               RememberMatches(key, testedFields_, /*fill=*/!restart);
     int notFullyRead = -1;  // the last record tested without a whole read
     for (; goForward ? position <= last : position >= last; position += step) {
       currentPosition_ = position;
-      const int known = remembered ? RememberedMatch(position) : -1;
+      const int known = useRemembered ? RememberedMatch(position) : -1;
       if (known >= 0) {
         notFullyRead = position;
         if (known == 0) continue;
