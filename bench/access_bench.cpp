@@ -5,7 +5,9 @@
 //   vendors  the vendor walk: First, then Next RecordCount times reading name / the vendor names
 //            in name order
 //   models   one vendor's models: Filter + FindFirst/FindNext reading type, width, height / the
-//            same rows in type order, with and without an index on vendor
+//            same rows in type order, with and without an index on vendor; each run asks for
+//            another vendor (a first search), and "again" asks for the same vendor as the run
+//            before (the table may remember what the search before learned)
 // Prints milliseconds per query (best of repeated runs) and the ratio TessDB / SQLite.
 //
 // Usage: access_bench [seconds per measurement, default 1] [folder for the files, default /tmp]
@@ -244,10 +246,12 @@ int main(int argc, char** argv) {
     }
   });
   int tessFound = 0;
-  const double tessModels = BestMs([&] {
+  int run = 0;
+  // Each run another vendor, but for the last run the vendor whose count is compared.
+  auto modelsOf = [&](const std::string& name) {
     tessFound = 0;
     TTessTable& t = catalog.models;
-    t.SetFilter("name='" + vendor + "'");
+    t.SetFilter("name='" + name + "'");
     if (t.FindFirst()) {
       do {
         checksum += static_cast<long>(t.FieldByName("type").AsString().size());
@@ -256,10 +260,13 @@ int main(int argc, char** argv) {
         ++tessFound;
       } while (!t.Eof() && t.FindNext());
     }
-  });
+  };
+  const double tessModels = BestMs([&] { modelsOf(VendorName(run++ % kVendors)); });
+  const double tessModelsAgain = BestMs([&] { modelsOf(vendor); });
   catalog.Close();
 
-  double sqliteOpen = 0, sqliteWalk = 0, sqliteModels = 0, sqliteModelsIndexed = 0;
+  double sqliteOpen = 0, sqliteWalk = 0, sqliteModels = 0, sqliteModelsAgain = 0;
+  double sqliteModelsIndexed = 0;
   int sqliteFound = 0;
   for (const std::string& path : {sqlitePath, sqliteIndexedPath}) {
     const bool indexed = path == sqliteIndexedPath;
@@ -276,8 +283,12 @@ int main(int argc, char** argv) {
     sqlite3_stmt* byVendor;
     sqlite3_prepare_v2(db, "SELECT type, width, height FROM model WHERE vendor = ? ORDER BY type",
                        -1, &byVendor, nullptr);
+    const double one = BestMs([&] {
+      sqlite3_bind_text(byVendor, 1, VendorName(run++ % kVendors).c_str(), -1, SQLITE_TRANSIENT);
+      SqliteRows(db, byVendor, checksum);
+    });
     sqlite3_bind_text(byVendor, 1, vendor.c_str(), -1, SQLITE_TRANSIENT);
-    const double one = BestMs([&] { sqliteFound = SqliteRows(db, byVendor, checksum); });
+    const double again = BestMs([&] { sqliteFound = SqliteRows(db, byVendor, checksum); });
     sqlite3_finalize(list);
     sqlite3_finalize(byVendor);
     sqlite3_close(db);
@@ -287,6 +298,7 @@ int main(int argc, char** argv) {
       sqliteOpen = open;
       sqliteWalk = walk;
       sqliteModels = one;
+      sqliteModelsAgain = again;
     }
   }
 
@@ -295,6 +307,7 @@ int main(int argc, char** argv) {
   Row("vendor walk (2,000 names)", tessWalk, sqliteWalk);
   Row("one vendor's models, no index", tessModels, sqliteModels);
   Row("one vendor's models, vendor index", tessModels, sqliteModelsIndexed);
+  Row("the same vendor again, no index", tessModelsAgain, sqliteModelsAgain);
   std::printf("\nmodels of %s: TessDB %d, SQLite %d (checksum %ld)\n", vendor.c_str(), tessFound,
               sqliteFound, checksum);
   std::filesystem::remove(tessPath);

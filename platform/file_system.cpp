@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -170,6 +171,39 @@ bool File::TryLockByte(int64_t offset) {
 
 void File::UnlockByte(int64_t offset) {
   SetByteLock(fd_, offset, F_UNLCK);
+}
+
+FileMapping File::Map(int64_t size) {
+  if (size <= 0) ThrowErrno(EINVAL);
+  void* data = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd_, 0);
+  if (data == MAP_FAILED) ThrowErrno(errno);
+  return FileMapping(static_cast<const uint8_t*>(data), size);
+}
+
+FileMapping::FileMapping(FileMapping&& other) noexcept : data_(other.data_), size_(other.size_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+}
+
+FileMapping& FileMapping::operator=(FileMapping&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = other.data_;
+    size_ = other.size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+FileMapping::~FileMapping() {
+  Release();
+}
+
+void FileMapping::Release() noexcept {
+  if (data_ != nullptr) ::munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_));
+  data_ = nullptr;
+  size_ = 0;
 }
 
 bool FileExists(const std::string& path) {

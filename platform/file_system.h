@@ -15,6 +15,9 @@
 // The read-only attribute is "no write permission bit at all". It is read from the mode bits, not
 // from access(): a process running as root passes every permission check.
 //
+// A file can also be mapped for reading (FileMapping): the mapping is shared with the file, so it
+// shows every write to the file, by any process, as soon as it is made.
+//
 // Failures raise FileError carrying the operating system's text (or a text of our own for a share
 // conflict); the engine wraps it into its own stream error.
 #pragma once
@@ -43,6 +46,8 @@ constexpr int64_t kWriterLockOffset = kShareLockOffset + 1;
 constexpr int64_t kDenyWriteLockOffset = kShareLockOffset + 2;
 
 // An open file. Movable, not copyable; the destructor closes the descriptor and with it the locks.
+class FileMapping;
+
 class File {
  public:
   // Opens an existing file. Fails (FileError) when the file cannot be opened with that access or
@@ -76,6 +81,9 @@ class File {
   bool TryLockByte(int64_t offset);
   void UnlockByte(int64_t offset);
 
+  // Maps the first size bytes (size > 0, within the file) for reading.
+  FileMapping Map(int64_t size);
+
  private:
   File(int fd, FileAccess access) : fd_(fd), access_(access) {}
   void Close() noexcept;
@@ -83,6 +91,30 @@ class File {
   int fd_ = -1;
   FileAccess access_ = FileAccess::kRead;
   bool lockExclusive_ = false;  // the descriptor is open for writing
+};
+
+// A read-only shared mapping of the start of a file; empty when default-made. Reading a mapped byte
+// that the file no longer holds (someone cut the file below the mapped size) is a fault of the
+// system, so a caller maps only bytes the file keeps for as long as the mapping lives.
+class FileMapping {
+ public:
+  FileMapping() = default;
+  FileMapping(FileMapping&& other) noexcept;
+  FileMapping& operator=(FileMapping&& other) noexcept;
+  FileMapping(const FileMapping&) = delete;
+  FileMapping& operator=(const FileMapping&) = delete;
+  ~FileMapping();
+
+  const uint8_t* Data() const { return data_; }
+  int64_t Size() const { return size_; }
+
+ private:
+  friend class File;
+  FileMapping(const uint8_t* data, int64_t size) : data_(data), size_(size) {}
+  void Release() noexcept;
+
+  const uint8_t* data_ = nullptr;
+  int64_t size_ = 0;
 };
 
 bool FileExists(const std::string& path);

@@ -42,18 +42,23 @@ void TTessTable::BuildFilteredView() {
   if (hourGlass) ShowBusyCursor(true);
   try {
     if (!Filter().empty()) parser_->Parse(Filter());
+    PrepareTest();
     BeginFilterState(SpareBuffer());
     const int count = RecordCount();
     TRecordList passed;
     passed.reserve(viewList_.size());
+    TScanScope scan(*this);
+    int partlyRead = -1;  // the last record read only in part
     for (int i = 0; i < count; ++i) {
       currentPosition_ = i;
-      ReadRecordAt(*filterBuffer_, i);
+      partlyRead = ReadForTest(i) ? -1 : i;
       if (TestRecord()) passed.push_back(viewList_[static_cast<size_t>(i)]);
       if (OnFilterProgress) {
         OnFilterProgress(*this, static_cast<int>(static_cast<int64_t>(i) * 100 / count));
       }
     }
+    // The spare buffer ends up holding the whole of the last record, as a full read leaves it.
+    if (partlyRead >= 0) ReadRecordAt(*filterBuffer_, partlyRead);
     if (passed.size() != viewList_.size()) viewList_ = std::move(passed);
   } catch (...) {
     if (hourGlass) ShowBusyCursor(false);

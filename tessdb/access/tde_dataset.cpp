@@ -254,6 +254,33 @@ bool TTDEDataSet::TestRecord() {
   return accept;
 }
 
+void TTDEDataSet::PrepareTest() {
+  testReadsAll_ = static_cast<bool>(OnFilterRecord);
+  testedFields_.assign(fieldOffsets_.size(), testReadsAll_);
+  testRemembered_ = false;
+  if (testReadsAll_ || filter_.empty()) return;
+  // A filter that reads the clock may give another result at another time.
+  const TExprNodes& nodes = parser_->Nodes();
+  testRemembered_ = nodes.Root() != nullptr;
+  for (size_t i = 0; i < nodes.Count(); ++i) {
+    if (nodes[i].kind == enFunc && nodes[i].function == fnGetDate) testRemembered_ = false;
+  }
+  for (const int index : parser_->FieldIndexes()) {
+    if (index < 0 || index >= FieldCount()) continue;
+    const auto slot = static_cast<size_t>(Fields(index).FieldNo() - 1);
+    if (slot < testedFields_.size()) testedFields_[slot] = true;
+  }
+}
+
+bool TTDEDataSet::ReadForTest(int position) {
+  if (testReadsAll_) {
+    ReadRecordAt(*filterBuffer_, position);
+  } else {
+    ReadRecordFields(*filterBuffer_, position, testedFields_);
+  }
+  return testReadsAll_;
+}
+
 void TTDEDataSet::BeginFilterState(TRecordBuffer& buffer) {
   filterBuffer_ = &buffer;
   SetState(dsFilter);
@@ -282,18 +309,35 @@ bool TTDEDataSet::FindRecord(bool restart, bool goForward) {
     step = -1;
   }
   if (!filter_.empty()) parser_->Parse(filter_);
+  PrepareTest();
   const int remembered = currentPosition_;
   const TDataSetState previous = State();
   BeginFilterState(WorkBuffer());
   try {
+    TScanScope scan(*this);
+    // A search that goes on from a found record tests the rest of the view in any case: the
+    // table may then test all its records at once, in its cheapest order, and remember them.
+    const std::string key = filter_ + '\0' + static_cast<char>(filterOptions_);
+    const bool useRemembered = testRemembered_ && position >= 0 && position < count &&
+                               RememberMatches(key, testedFields_, /*fill=*/!restart);
+    int notFullyRead = -1;  // the last record tested without a whole read
     for (; goForward ? position <= last : position >= last; position += step) {
       currentPosition_ = position;
-      ReadRecordAt(*filterBuffer_, position);
+      const int known = useRemembered ? RememberedMatch(position) : -1;
+      if (known >= 0) {
+        notFullyRead = position;
+        if (known == 0) continue;
+        found_ = true;
+        break;
+      }
+      notFullyRead = ReadForTest(position) ? -1 : position;
       if (TestRecord()) {
         found_ = true;
         break;
       }
     }
+    // The buffer ends up holding the whole of the last record tested, as a full read leaves it.
+    if (notFullyRead >= 0) ReadRecordAt(*filterBuffer_, notFullyRead);
   } catch (...) {
     EndFilterState(previous);
     currentPosition_ = remembered;

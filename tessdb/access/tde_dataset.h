@@ -74,6 +74,33 @@ class TTDEDataSet : public TTDBDataSet {
   virtual void ReadRecordAt(TRecordBuffer& buffer, int position) = 0;
   // Makes CurrentPosition agree with the record in the active buffer.
   virtual void SyncCursor() {}
+  // Test results the derived table remembers by record, so that a search that goes on (and a
+  // search repeated while the filter and the table stay as they are) need not read the records
+  // again. Asked during a scan, in the filter state, only for a filter that reads no clock and
+  // with no OnFilterRecord: returns whether RememberedMatch may be asked for the filter text
+  // and options in key; with fill set it first tests every record (in the table's cheapest
+  // order, reading the fields set in fields) when it has no results for key.
+  virtual bool RememberMatches(const std::string& key, const std::vector<bool>& fields, bool fill) {
+    (void)key, (void)fields, (void)fill;
+    return false;
+  }
+  // The remembered result for the record at position: 1 passed, 0 failed, -1 not known (its
+  // test raised an error, which the scan then raises when it tests the record itself).
+  virtual int RememberedMatch(int position) const {
+    (void)position;
+    return -1;
+  }
+  // A scan of the view (a search, a filtered view) reads its records between BeginScan and
+  // EndScan, so the derived table may hold its file for the whole scan instead of for each read.
+  virtual void BeginScan() {}
+  virtual void EndScan() {}
+  // Fills buffer with the fields of the record at position whose stored field number (0-based)
+  // is set in fields; by default the whole record.
+  virtual void ReadRecordFields(TRecordBuffer& buffer, int position,
+                                const std::vector<bool>& fields) {
+    (void)fields;
+    ReadRecordAt(buffer, position);
+  }
 
   // After the fields exist: computes the layout and allocates the key buffers.
   void PrepareBuffers(int storedFieldCount);
@@ -84,6 +111,22 @@ class TTDEDataSet : public TTDBDataSet {
   TField* FieldOfNumber(int fieldNo) const;
   // OnFilterRecord, then the parsed expression, on the record in the filter buffer.
   bool TestRecord();
+  // Notes which fields TestRecord reads, after the filter was parsed and before a scan.
+  void PrepareTest();
+  // Reads the record at position into the filter buffer for TestRecord: only the fields the
+  // parsed filter reads while no OnFilterRecord may read others; reports whether it read all.
+  bool ReadForTest(int position);
+  // Holds the derived table's scan state for a scope.
+  class TScanScope {
+   public:
+    explicit TScanScope(TTDEDataSet& dataSet) : dataSet_(dataSet) { dataSet_.BeginScan(); }
+    ~TScanScope() { dataSet_.EndScan(); }
+    TScanScope(const TScanScope&) = delete;
+    TScanScope& operator=(const TScanScope&) = delete;
+
+   private:
+    TTDEDataSet& dataSet_;
+  };
   // Enters / leaves the filter state with the filter buffer.
   void BeginFilterState(TRecordBuffer& buffer);
   void EndFilterState(TDataSetState previous);
@@ -102,6 +145,10 @@ class TTDEDataSet : public TTDBDataSet {
   bool found_ = false;
 
  private:
+  std::vector<bool> testedFields_;  // by stored field number: read for TestRecord
+  bool testReadsAll_ = true;
+  bool testRemembered_ = false;  // the test's results may be remembered (see RememberMatches)
+
   void ApplyFilterChange(const std::string& filter, TFilterOptions options);
 
   std::string filter_;

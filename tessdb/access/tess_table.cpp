@@ -100,6 +100,8 @@ void TTessTable::InternalClose() {
   viewList_.shrink_to_fit();
   FreeBuffers();
   searchBuffer_.reset();
+  matches_.clear();
+  matches_.shrink_to_fit();
   currentPosition_ = -1;
   canModify_ = false;
   rangeActive_ = false;
@@ -155,6 +157,60 @@ TFieldBuffers& TTessTable::DescribeBuffer(TRecordBuffer& buffer) {
 void TTessTable::ReadRecordAt(TRecordBuffer& buffer, int position) {
   if (position < 0 || position >= RecordCount()) return;
   tableIO_->ReadRecord(DescribeBuffer(buffer), viewList_, position);
+}
+
+void TTessTable::ReadRecordFields(TRecordBuffer& buffer, int position,
+                                  const std::vector<bool>& fields) {
+  if (position < 0 || position >= RecordCount()) return;
+  tableIO_->ReadRecord(DescribeBuffer(buffer), viewList_, position, &fields);
+}
+
+bool TTessTable::RememberMatches(const std::string& key, const std::vector<bool>& fields,
+                                 bool fill) {
+  // Any change of the table, by this process or another, changes its counter; and a table that
+  // another process changed is not the one loaded. Either way the results are forgotten.
+  const bool current = tableIO_->LoadedStateCurrent();
+  if (current && !matches_.empty() && matchesKey_ == key &&
+      matchesCounter_ == tableIO_->ChangeCounter()) {
+    return true;
+  }
+  matches_.clear();
+  if (!fill || !current) return false;
+  // Physical order reads the file front to back. A record whose read or test fails stays not
+  // known: the search raises that error only if it reaches the record, as it would have.
+  const TRecordList& records = tableIO_->GetList(0);
+  std::vector<int8_t> matches;
+  for (const TRecordListItem& record : records) {
+    const auto number = static_cast<size_t>(record.recordNo);
+    if (number >= matches.size()) matches.resize(number + 1, -1);
+  }
+  TFieldBuffers& buffers = DescribeBuffer(*filterBuffer_);
+  for (int p = 0; p < static_cast<int>(records.size()); ++p) {
+    int8_t& match = matches[static_cast<size_t>(records[static_cast<size_t>(p)].recordNo)];
+    try {
+      tableIO_->ReadRecord(buffers, records, p, &fields);
+      match = TestRecord() ? 1 : 0;
+    } catch (const Exception&) {
+      match = -1;
+    }
+  }
+  matches_ = std::move(matches);
+  matchesKey_ = key;
+  matchesCounter_ = tableIO_->ChangeCounter();
+  return true;
+}
+
+int TTessTable::RememberedMatch(int position) const {
+  const auto number = static_cast<size_t>(viewList_[static_cast<size_t>(position)].recordNo);
+  return number < matches_.size() ? matches_[number] : -1;
+}
+
+void TTessTable::BeginScan() {
+  tableIO_->LockForReads();
+}
+
+void TTessTable::EndScan() {
+  tableIO_->UnlockAfterReads();
 }
 
 TGetResult TTessTable::GetRecord(TRecordBuffer& buffer, TGetMode mode, bool doCheck) {

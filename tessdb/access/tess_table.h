@@ -10,7 +10,12 @@
 //
 // Filtering and searching (table_filter.cpp): Filtered views built record by record with
 // OnFilterProgress, FindFirst/FindNext over the view, Locate/Lookup by key fields (through an
-// index whose fields are exactly the key fields, else by a scan). Master/detail (table_range.cpp):
+// index whose fields are exactly the key fields, else by a scan). A scan holds the file lock
+// throughout and decodes only the fields the filter reads (the whole record once it is shown). A
+// search that goes on (FindNext, FindPrior) tests every record at once in physical order and
+// remembers which passed, by record number, for the filter text and options and the table's
+// change counter: the next searches with that filter answer from it until the table changes,
+// here or in another process. Master/detail (table_range.cpp):
 // with MasterSource and MasterFields the view is the range of the current index whose leading
 // key fields equal the master record's fields. Editing (table_editing.cpp).
 #pragma once
@@ -111,6 +116,12 @@ class TTessTable : public TTDEDataSet {
   void InternalSetToRecord(TRecordBuffer& buffer) override;
   void ReadRecordAt(TRecordBuffer& buffer, int position) override;
   void SyncCursor() override;
+  bool RememberMatches(const std::string& key, const std::vector<bool>& fields, bool fill) override;
+  int RememberedMatch(int position) const override;
+  void BeginScan() override;
+  void EndScan() override;
+  void ReadRecordFields(TRecordBuffer& buffer, int position,
+                        const std::vector<bool>& fields) override;
   void ActivateFilter() override;
   void DeactivateFilter() override;
 
@@ -161,6 +172,11 @@ class TTessTable : public TTDEDataSet {
   bool rangeActive_ = false;
   int rangeFieldCount_ = 0;
   std::unique_ptr<TRecordBuffer> searchBuffer_;
+  // Remembered filter results (RememberMatches): by record number, for the filter text and
+  // options in matchesKey_ and the table's state of change counter matchesCounter_.
+  std::vector<int8_t> matches_;  // 1 passed, 0 failed, -1 not known
+  std::string matchesKey_;
+  uint32_t matchesCounter_ = 0;
 };
 
 }  // namespace tessdb

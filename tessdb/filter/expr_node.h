@@ -128,6 +128,7 @@ class TExprNodes {
   TExprNode* Root() const { return root_; }
   void SetRoot(TExprNode* root) { root_ = root; }
   size_t Count() const { return nodes_.size(); }
+  const TExprNode& operator[](size_t i) const { return *nodes_[i]; }
 
  private:
   std::vector<std::unique_ptr<TExprNode>> nodes_;  // in creation order

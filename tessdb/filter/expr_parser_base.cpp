@@ -269,6 +269,14 @@ TExprNode* TExprParserBase::ParseFunction() {
   return node;
 }
 
+std::vector<int> TExprParserBase::FieldIndexes() const {
+  std::vector<int> indexes;
+  for (size_t i = 0; i < nodes_.Count(); ++i) {
+    if (nodes_[i].kind == enField) indexes.push_back(nodes_[i].fieldIndex);
+  }
+  return indexes;
+}
+
 TExprNode* TExprParserBase::NewFieldNode(const std::string& name) {
   const TFilterFieldInfo info = GetFieldInfo(name);
   TExprNode* node = nodes_.NewNode(enField);

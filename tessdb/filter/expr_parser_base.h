@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tessdb/core/field_type.h"
 #include "tessdb/core/filter_options.h"
@@ -47,6 +48,8 @@ class TExprParserBase : public TSyntaxParserBase, public TBlobTextReader {
   virtual bool Evaluate(TFilterOptions options = 0);
 
   const TExprNodes& Nodes() const { return nodes_; }
+  // The field indexes (as the field source gave them) that the parsed expression reads.
+  std::vector<int> FieldIndexes() const;
   TFilterOptions Options() const { return options_; }
 
   virtual TFieldType GetFieldType(const std::string& name);

@@ -129,25 +129,29 @@ void TTessDBFileIO::Close() {
   tableCount_ = 0;
   lockDepth_ = 0;
   changeDepth_ = 0;
+  mapMayGrow_ = false;
 }
 
-void TTessDBFileIO::RecoverHotJournal() {
-  if (!TRollbackJournal::Exists(fileName_)) return;
+bool TTessDBFileIO::RecoverHotJournal() {
+  if (!TRollbackJournal::Exists(fileName_)) return true;
   if (!fileStream_->ReadOnly()) {
     TRollbackJournal::RollBackHot(fileName_, *fileStream_);
-    return;
+    return true;
   }
   try {
     TTessDBFileStream writable(fileName_, /*readOnly=*/false, /*exclusive=*/false);
     TRollbackJournal::RollBackHot(fileName_, writable);
+    return true;
   } catch (const std::exception&) {
     // This open cannot write the file (read-only attribute, exclusive elsewhere): the journal
     // stays for the next writer, which rolls it back before it changes anything.
+    return false;
   }
 }
 
 void TTessDBFileIO::BeginChange(bool sync) {
   sync = sync || synchronous_;
+  mapMayGrow_ = false;  // the change's appended bytes are not the file's until it commits
   if (changeDepth_ > 0) {
     journal_->Mark(FileSize());
     changeSync_ = changeSync_ || sync;
@@ -231,7 +235,9 @@ void TTessDBFileIO::Lock(int lockRetryCount, int lockWaitTime) {
   lockDepth_ = 1;
   if (!InChange()) {
     try {
-      RecoverHotJournal();
+      // With no hot journal left, no process can cut the file below its present size (a roll
+      // back only cuts what its own change appended), so the read mapping may grow to it.
+      mapMayGrow_ = RecoverHotJournal();
     } catch (...) {
       Unlock();
       throw;
@@ -242,6 +248,7 @@ void TTessDBFileIO::Lock(int lockRetryCount, int lockWaitTime) {
 void TTessDBFileIO::Unlock() {
   if (mediumType_ != mtDisk || !fileStream_ || lockDepth_ == 0) return;
   if (--lockDepth_ > 0) return;
+  mapMayGrow_ = false;
   try {
     fileStream_->UnlockByte(kWriteLockOffset);
   } catch (const std::exception&) {
@@ -264,6 +271,21 @@ void TTessDBFileIO::ReadTableHeader(int tableNo, TTableHeaderBuffer& header) {
   if (!TableHeaderDefect(DecodeTableHeader(header)).empty()) Damaged();
 }
 
+uint32_t TTessDBFileIO::ReadChangeCounter(int tableNo) {
+  uint8_t counter[4];
+  ReadRange(TableHeaderPosition(tableNo) + kThChangeCounter, counter, sizeof counter);
+  return static_cast<uint32_t>(GetInt32(counter));
+}
+
+bool TTessDBFileIO::PeekChangeCounter(int tableNo, uint32_t& counter) {
+  if (!fileStream_ || tableNo < 0 || tableNo >= tableCount_) return false;
+  const int64_t position = GetInt32(&directory_[kDirPositions + 4 * tableNo]);
+  const uint8_t* bytes = fileStream_->MappedBytes(position + kThChangeCounter, 4, false);
+  if (bytes == nullptr) return false;
+  counter = static_cast<uint32_t>(GetInt32(bytes));
+  return true;
+}
+
 void TTessDBFileIO::WriteTableHeader(int tableNo, const TTableHeaderBuffer& header) {
   WriteRange(TableHeaderPosition(tableNo), header.data(), kTableHeaderSize);
 }
@@ -283,6 +305,12 @@ void TTessDBFileIO::ReadRange(int64_t position, void* buffer, int64_t length) {
   if (length == 0) return;
   int64_t read;
   if (fileStream_ && !CacheActive()) {
+    // The mapping shows the file as it is, so a read from it is as current as a read call. (While
+    // a change holds pages in memory, the newest bytes are there, so reads go to them instead.)
+    if (const uint8_t* mapped = fileStream_->MappedBytes(position, length, mapMayGrow_)) {
+      std::memcpy(buffer, mapped, static_cast<size_t>(length));
+      return;
+    }
     read = fileStream_->ReadAt(position, buffer, length);
   } else {
     TStream& stream = Stream();

@@ -6,6 +6,9 @@
 // States: closed (no stream) and open. Open on an open object and Close on a closed one do
 // nothing. A failed Open leaves the object closed.
 //
+// Reads: a disk file is read through a shared read mapping where it holds the bytes (grown only
+// under the lock, see ReadRange), otherwise by read calls; both show the file as it is.
+//
 // Safety: every count, position and length taken from the file is checked against the format's
 // limits and against the file before it is used to read or to size a buffer; a violation raises
 // EDatabaseError "Database file '<name>' is damaged". Nothing is ever read out of bounds.
@@ -95,6 +98,11 @@ class TTessDBFileIO {
   // also checked: field and index counts within the limits, record count not negative, key
   // fields naming existing fields.
   void ReadTableHeader(int tableNo, TTableHeaderBuffer& header);
+  // The change counter in the file's header of table tableNo.
+  uint32_t ReadChangeCounter(int tableNo);
+  // The same as the disk file's read mapping shows it now, without the lock and without a
+  // system call; false when the mapping does not hold it (then nothing is read).
+  bool PeekChangeCounter(int tableNo, uint32_t& counter);
   void WriteTableHeader(int tableNo, const TTableHeaderBuffer& header);
   // Writes length bytes of table tableNo's header from offset on.
   void WriteTableHeaderBytes(int tableNo, int offset, const uint8_t* bytes, int length);
@@ -179,8 +187,9 @@ class TTessDBFileIO {
   void OpenMemory(const std::string& fileName);
   void CheckFileHeader(const uint8_t* header, const std::string& fileName);
   void ResetManagers();
-  // Rolls back a hot journal of the disk file, if there is one; call with the lock held.
-  void RecoverHotJournal();
+  // Rolls back a hot journal of the disk file, if there is one; call with the lock held. False
+  // when a journal is left (this open cannot write the file).
+  bool RecoverHotJournal();
   void SetupProcessing();
   int64_t TableHeaderPosition(int tableNo);
   void CheckRange(int64_t position, int64_t length);
@@ -212,6 +221,9 @@ class TTessDBFileIO {
   std::mutex processingMutex_;
   std::unique_ptr<TRollbackJournal> journal_;
   int lockDepth_ = 0;
+  // The disk file's read mapping may grow to the file's size: set by the outermost Lock when no
+  // hot journal is left, cleared by the outermost Unlock and when a change begins.
+  bool mapMayGrow_ = false;
   int changeDepth_ = 0;
   uint64_t changeSerial_ = 0;
   bool changeSync_ = false;

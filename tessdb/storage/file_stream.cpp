@@ -1,5 +1,7 @@
 #include "tessdb/storage/file_stream.h"
 
+#include <algorithm>
+
 #include "tessdb/core/exceptions.h"
 
 namespace tessdb {
@@ -27,6 +29,8 @@ auto Guarded(const char* message, Operation operation) {
 
 constexpr char kReadError[] = "Stream read error";
 constexpr char kWriteError[] = "Stream write error";
+// The least growth of the file for which the read mapping is made anew.
+constexpr int64_t kMinMapGrowth = int64_t{1} << 20;
 
 }  // namespace
 
@@ -56,6 +60,7 @@ int64_t TTessDBFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TTessDBFileStream::SetSize(int64_t size) {
   if (ReadOnly()) throw EStreamError(kWriteError);
+  if (size < mapping_.Size()) mapping_ = platform::FileMapping();
   Guarded(kWriteError, [&] { file_.Truncate(size); });
   flushed_ = false;
 }
@@ -67,6 +72,27 @@ void TTessDBFileStream::Flush() {
 
 int64_t TTessDBFileStream::ReadAt(int64_t position, void* buffer, int64_t count) {
   return Guarded(kReadError, [&] { return file_.ReadAt(position, buffer, count); });
+}
+
+const uint8_t* TTessDBFileStream::MappedBytes(int64_t position, int64_t count, bool grow) {
+  if (position < 0 || count < 0) return nullptr;
+  if (count <= mapping_.Size() && position <= mapping_.Size() - count) {
+    return mapping_.Data() + position;
+  }
+  if (!grow) return nullptr;
+  try {
+    // Remapping costs system calls and a fresh set of page faults: only for a real growth.
+    const int64_t size = file_.Size();
+    const int64_t worth = mapping_.Size() + std::max<int64_t>(kMinMapGrowth, mapping_.Size() / 4);
+    if (count > size || position > size - count || (mapping_.Size() > 0 && size < worth)) {
+      return nullptr;
+    }
+    mapping_ = platform::FileMapping();
+    mapping_ = file_.Map(size);
+  } catch (const platform::FileError&) {
+    return nullptr;  // no mapping (address space, file system): the caller reads instead
+  }
+  return mapping_.Data() + position;
 }
 
 int64_t TTessDBFileStream::Size() {

@@ -28,6 +28,14 @@ class TTessDBFileStream : public TStream {
   // system call, for the hot record-read path.
   int64_t ReadAt(int64_t position, void* buffer, int64_t count);
 
+  // The file's bytes [position, position + count) in a shared read mapping of the file, or
+  // nullptr when the mapping does not hold them. With grow set, a missing or short mapping is
+  // first made anew over the whole file, when the file holds the bytes and has grown enough to
+  // be worth it; the caller sets grow only while no other process can cut the file (it holds
+  // the write lock, no change is under way and no hot journal is left). Cutting the file below
+  // the mapping here drops the mapping.
+  const uint8_t* MappedBytes(int64_t position, int64_t count, bool grow);
+
   bool IsFlushed() const { return flushed_; }
   void Flush();
 
@@ -39,6 +47,7 @@ class TTessDBFileStream : public TStream {
 
  private:
   platform::File file_;
+  platform::FileMapping mapping_;
   int64_t position_ = 0;
   bool flushed_ = true;
 };

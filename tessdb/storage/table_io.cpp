@@ -36,6 +36,7 @@ void TTessTableIO::ClearImage() {
   recordTabBlocks_.clear();
   indexTabBlocks_.clear();
   blobScratch_.Clear();
+  window_.Clear();
 }
 
 void TTessTableIO::Load() {
@@ -186,16 +187,37 @@ void TTessTableIO::CheckListPosition(const TRecordList& list, int position) cons
   }
 }
 
-void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, int position) {
+void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, int position,
+                              const std::vector<bool>* fields) {
   CheckBuffers(buffers);
   CheckListPosition(list, position);
-  TFileLockGuard lock(fileIO_, lockRetryCount_, lockWaitTime_);
   const int64_t dataPosition = CheckedPosition(list[static_cast<size_t>(position)].dataPosition);
+  if (fields == nullptr) {
+    if (const uint8_t* image = WindowedRecord(list, position)) {
+      for (int f = 0; f < buffers.Count(); ++f) {
+        TFieldBufferItem& item = buffers[f];
+        if (!item.Active()) continue;
+        const int32_t offset = fieldOffsets_[static_cast<size_t>(f)];
+        if (item.IsBlob()) {
+          item.Blob()->SetSource(fileIO_, dataPosition + offset, FieldCompressed(f),
+                                 FieldEncrypted(f));
+        } else {
+          std::memcpy(item.Buffer(), image + offset, static_cast<size_t>(item.Size()));
+        }
+      }
+      return;
+    }
+  }
+  TFileLockGuard lock(fileIO_, lockRetryCount_, lockWaitTime_);
   recordScratch_.assign(static_cast<size_t>(recordSize_), 0);
   fileIO_.ReadRange(dataPosition, recordScratch_.data(), recordSize_);
   for (int f = 0; f < buffers.Count(); ++f) {
     TFieldBufferItem& item = buffers[f];
     if (!item.Active()) continue;
+    if (fields != nullptr &&
+        (static_cast<size_t>(f) >= fields->size() || !(*fields)[static_cast<size_t>(f)])) {
+      continue;
+    }
     const int32_t offset = fieldOffsets_[static_cast<size_t>(f)];
     if (item.IsBlob()) {
       item.Blob()->SetSource(fileIO_, dataPosition + offset, FieldCompressed(f), FieldEncrypted(f));
@@ -203,6 +225,41 @@ void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, i
       fileIO_.DecodeBuffer(recordScratch_.data() + offset, item.Buffer(), FieldEncrypted(f),
                            item.Size());
     }
+  }
+}
+
+const uint8_t* TTessTableIO::WindowedRecord(const TRecordList& list, int position) {
+  // A change under way may write the file without raising the counter yet.
+  uint32_t fileCounter = 0;
+  if (fileIO_.InChange() || !fileIO_.PeekChangeCounter(tableNo_, fileCounter)) return nullptr;
+  if (const uint8_t* image = window_.Find(list, position, fileCounter, ChangeCounter())) {
+    return image;
+  }
+  TFileLockGuard lock(fileIO_, lockRetryCount_, lockWaitTime_);
+  const int count = window_.FillLength(list, position, recordSize_);
+  window_.BeginFill(list, position, count, recordSize_, fileIO_.ReadChangeCounter(tableNo_),
+                    ChangeCounter());
+  int filled = 0;
+  try {
+    for (; filled < count; ++filled) {
+      ReadRecordImage(list[static_cast<size_t>(position + filled)].dataPosition,
+                      window_.Image(filled));
+    }
+  } catch (const Exception&) {
+    // A record read ahead that cannot be read ends the window; the one asked for raises.
+    window_.FinishFill(filled);
+    if (filled == 0) throw;
+  }
+  window_.FinishFill(filled);
+  return window_.Image(0);
+}
+
+void TTessTableIO::ReadRecordImage(int32_t dataPosition, uint8_t* image) {
+  fileIO_.ReadRange(CheckedPosition(dataPosition), image, recordSize_);
+  for (int f = 0; f < fieldDefs_.Count(); ++f) {
+    if (IsBlobType(fieldDefs_[f].typeCode)) continue;
+    uint8_t* value = image + fieldOffsets_[static_cast<size_t>(f)];
+    fileIO_.DecodeBuffer(value, value, FieldEncrypted(f), FieldSize(f));
   }
 }
 

@@ -10,6 +10,10 @@
 // and keep the image in step. Once inserts have probed stored keys as often as reading them all
 // costs, each index's decoded keys are kept in memory (index_keys.h) until the image is reloaded.
 //
+// Record reads keep a window of decoded records (record_window.h) that a walk through a list
+// reads from without the lock while the table's change counter, as the file's read mapping shows
+// it, stays the same.
+//
 // Several processes: every change increments a change counter kept in the table header's bytes
 // that readers ignore (offset kThChangeCounter). Before a change, a table whose header in the
 // file differs from its loaded copy (another process changed it) reloads its image first and
@@ -35,6 +39,7 @@
 #include "tessdb/storage/file_io.h"
 #include "tessdb/storage/index_keys.h"
 #include "tessdb/storage/record_list.h"
+#include "tessdb/storage/record_window.h"
 #include "tessdb/storage/table_defs.h"
 
 namespace tessdb {
@@ -137,6 +142,13 @@ class TTessTableIO {
   // Stored size of field f in the data area (20 for blob types).
   int32_t FieldSize(int f) const { return storedSizes_[static_cast<size_t>(f)]; }
   const TTableHeaderBuffer& Header() const { return header_; }
+  // The change counter of the loaded header: every change of this object raises it, a reload
+  // takes the file's.
+  uint32_t ChangeCounter() const {
+    return static_cast<uint32_t>(GetInt32(&header_[kThChangeCounter]));
+  }
+  // The file's table is the one loaded: no other process (or file object) changed it since.
+  bool LoadedStateCurrent() { return fileIO_.ReadChangeCounter(tableNo_) == ChangeCounter(); }
   int32_t RecordCount() const { return GetInt32(&header_[kThRecordCount]); }
   const TIntegerAry& RecordTabBlocks() const { return recordTabBlocks_; }
   const TIntegerAry& IndexTabBlocks(int indexNo) const;
@@ -151,9 +163,15 @@ class TTessTableIO {
   // Builds list listNo if it does not exist yet; with reread the record tab is read first.
   void BuildList(int listNo, bool reread);
 
-  // Fills the active field buffers with the record at position of list (under the lock). Blob
-  // streams are given their descriptor's position and load on first use.
-  void ReadRecord(TFieldBuffers& buffers, const TRecordList& list, int position);
+  // Fills the active field buffers with the record at position of list (under the lock); with
+  // fields given, only those whose stored field number is set there. Blob streams are given
+  // their descriptor's position and load on first use.
+  void ReadRecord(TFieldBuffers& buffers, const TRecordList& list, int position,
+                  const std::vector<bool>* fields = nullptr);
+  // Hold the file lock across many reads (a scan), so that each read need not take it; the
+  // reads in between see one state of the file. Pair every call with an UnlockAfterReads.
+  void LockForReads() { fileIO_.Lock(lockRetryCount_, lockWaitTime_); }
+  void UnlockAfterReads() { fileIO_.Unlock(); }
   // Replaces the stream's content with field f's decoded value of record recordNo (no lock): a
   // non-blob field gives exactly its stored size of bytes.
   void ReadFieldValue(TStream& stream, int32_t recordNo, int fieldNo);
@@ -207,6 +225,12 @@ class TTessTableIO {
   // Reading.
   void CheckBuffers(const TFieldBuffers& buffers) const;
   void CheckListPosition(const TRecordList& list, int position) const;
+  // The decoded image of the record at position of list from the record window, filled under
+  // the lock when it does not hold it; nullptr during a change of the file and when the file
+  // has no read mapping to prove the window current with.
+  const uint8_t* WindowedRecord(const TRecordList& list, int position);
+  // Reads the data area at dataPosition into image and decodes its non-blob fields in place.
+  void ReadRecordImage(int32_t dataPosition, uint8_t* image);
   // Field f's decoded stored value of the record whose data area is at dataPosition, into the
   // scratch buffer (non-blob) or the scratch stream (blob); returns its address and size.
   std::pair<const uint8_t*, size_t> ReadStoredValue(int32_t dataPosition, int fieldNo);
@@ -300,6 +324,7 @@ class TTessTableIO {
   std::vector<uint8_t> keyScratch_;
   std::vector<TValueView> keyViews_;
   std::vector<bool> listBuilt_;
+  TRecordWindow window_;
   // Reused by record reads and key searches, so the hot paths do not allocate.
   std::vector<uint8_t> recordScratch_;
   std::vector<uint8_t> valueScratch_;

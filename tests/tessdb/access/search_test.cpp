@@ -7,6 +7,7 @@
 #include "tessdb/core/exceptions.h"
 #include "tests/tessdb/access/access_fixture.h"
 #include "tests/tessdb/access/catalog_test.h"
+#include "tests/tessdb/storage/table_fixture.h"
 
 namespace tessdb {
 namespace {
@@ -66,6 +67,53 @@ TEST_F(SearchTest, FindWalksAllMatchesWithoutRestrictingTheView) {
   EXPECT_EQ(Type(), "T28");
   EXPECT_TRUE(models_.FindPrior());
   EXPECT_EQ(Type(), "S35");
+}
+
+// A search that goes on remembers which records pass; every change of the table, through the
+// dataset or through another file object (as another process changes it), shows in the next one.
+TEST_F(SearchTest, RepeatedSearchesFollowEveryChange) {
+  models_.SetFilter("name='Nokia'");
+  const std::vector<std::string> nokia{"3310", "6210", "8210"};
+  EXPECT_EQ(FindAll(), nokia);
+  EXPECT_EQ(FindAll(), nokia);
+  models_.SetFilter("name='Siemens'");
+  EXPECT_EQ(FindAll(), (std::vector<std::string>{"C35", "S35"}));
+  models_.SetFilter("name='Nokia'");
+  EXPECT_EQ(FindAll(), nokia);
+
+  models_.AppendRecord({"Nokia", "5110", "84", "48"});
+  EXPECT_EQ(FindAll(), (std::vector<std::string>{"3310", "5110", "6210", "8210"}));
+
+  TTessDBFileIO fileIO;
+  fileIO.Open(path_, mtDisk, false, false);
+  TTessTableIO other(fileIO, "cellphoneconfig");
+  other.Open();
+  const auto buffers = testing::NewBuffers(other);
+  const TRecordList& records = other.GetList(0);
+  for (int p = 0; p < static_cast<int>(records.size()); ++p) {
+    other.ReadRecord(*buffers, records, p);
+    if ((*buffers)[1].Text() != "S35") continue;
+    (*buffers)[0].SetText("Nokia");
+    other.ModifyRecord(*buffers, p, nullptr, false);
+  }
+  EXPECT_EQ(FindAll(), (std::vector<std::string>{"3310", "5110", "6210", "8210", "S35"}));
+  EXPECT_EQ(FindAll(), (std::vector<std::string>{"3310", "5110", "6210", "8210", "S35"}));
+}
+
+// A record whose test raises does so only when a search reaches it, remembered or not.
+TEST_F(SearchTest, ARecordWhoseTestRaisesDoesSoWhenTheSearchReachesIt) {
+  models_.SetFilter("100 / (height - 48) > 0");  // 3310 and 8210 are 48 high
+  models_.SetRecNo(4);
+  ASSERT_EQ(Type(), "C35");
+  EXPECT_TRUE(models_.FindNext());
+  EXPECT_EQ(Type(), "OT 301");
+  EXPECT_TRUE(models_.FindNext());
+  EXPECT_EQ(Type(), "S35");
+  EXPECT_FALSE(models_.FindNext());
+  models_.SetRecNo(1);
+  EXPECT_TRUE(models_.FindNext());
+  EXPECT_EQ(Type(), "6210");
+  EXPECT_THROW(models_.FindNext(), EZeroDivide);
 }
 
 TEST_F(SearchTest, FilterOptions) {

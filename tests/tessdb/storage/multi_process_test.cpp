@@ -160,6 +160,84 @@ TEST(MultiProcess, ChangeOfAnotherWriterReloadsFirst) {
   ExpectSound(path, 2, 3);  // "a" is gone, "b" and "c" remain
 }
 
+// Reads show the file as it is now: what another writer wrote, the file grown past what was read
+// before, and a read past the end (or past what a rolled back change appended) as damage.
+TEST(MultiProcess, ReadsShowTheFileAsItIsNow) {
+  TempDir dir;
+  const std::string path = NewDatabaseFile(dir);
+  Writer a(path);
+  Writer b(path);
+  const auto counterOf = [](Writer& w) {
+    TFileLockGuard lock(w.fileIO);
+    return w.fileIO.ReadChangeCounter(0);
+  };
+  const uint32_t before = counterOf(b);
+  a.Append("a", 1);
+  EXPECT_EQ(counterOf(b), before + 1);
+  EXPECT_FALSE(b.table->LoadedStateCurrent());
+  EXPECT_TRUE(a.table->LoadedStateCurrent());
+
+  const std::vector<uint8_t> tail(3 << 20, 7);  // more growth than a reader maps again for
+  {
+    TFileLockGuard lock(a.fileIO);
+    a.fileIO.BeginChange(false);
+    a.fileIO.WriteRange(a.fileIO.FileSize(), tail.data(), static_cast<int64_t>(tail.size()));
+    a.fileIO.CommitChange();
+  }
+  TFileLockGuard lock(b.fileIO);
+  const int64_t size = b.fileIO.FileSize();
+  uint8_t bytes[2] = {};
+  b.fileIO.ReadRange(size - 1, bytes, 1);
+  EXPECT_EQ(bytes[0], 7);
+  EXPECT_THROW(b.fileIO.ReadRange(size - 1, bytes, 2), EDatabaseError);
+
+  b.fileIO.BeginChange(false);
+  b.fileIO.WriteRange(size - 1, tail.data(), 17);  // an overwrite: the roll back cuts the file
+  b.fileIO.ReadRange(size + 15, bytes, 1);
+  EXPECT_EQ(bytes[0], 7);
+  b.fileIO.RollbackChange();
+  EXPECT_EQ(b.fileIO.FileSize(), size);
+  EXPECT_THROW(b.fileIO.ReadRange(size + 15, bytes, 1), EDatabaseError);
+}
+
+// A walk keeps the records it decoded between reads; a change by another writer, or by the
+// reader itself, shows in the very next read, and a damaged record read ahead raises only when
+// it is asked for.
+TEST(MultiProcess, RecordReadsFollowEveryChange) {
+  TempDir dir;
+  const std::string path = NewDatabaseFile(dir);
+  Writer a(path);
+  for (const char* name : {"a", "b", "c"}) a.Append(name, 1);
+  Writer b(path);
+  const TRecordList& list = b.table->GetList(0);
+  const auto nameAt = [&](int position) {
+    b.table->ReadRecord(*b.buffers, list, position);
+    return (*b.buffers)[0].Text();
+  };
+  EXPECT_EQ(nameAt(0) + nameAt(1) + nameAt(2), "abc");
+
+  a.table->ReadRecord(*a.buffers, a.table->GetList(0), 1);
+  (*a.buffers)[0].SetText("x");
+  a.table->ModifyRecord(*a.buffers, 1, nullptr, false);
+  EXPECT_EQ(nameAt(1), "x");
+  EXPECT_EQ(nameAt(0) + nameAt(1) + nameAt(2), "axc");
+  (*b.buffers)[0].SetText("y");
+  b.table->ModifyRecord(*b.buffers, 1, nullptr, false);
+  EXPECT_EQ(nameAt(0) + nameAt(1) + nameAt(2), "ayc");
+
+  uint8_t beyond[4];
+  PutInt32(beyond, static_cast<int32_t>(b.fileIO.FileSize()));
+  b.fileIO.WriteRange(
+      TabItemPosition(b.table->RecordTabBlocks(), 2, kRecordTabItemSize) + kRtDataPosition, beyond,
+      sizeof beyond);
+  Writer fresh(path);  // reads 0, then 1 with 2 ahead
+  for (const int position : {0, 1}) {
+    fresh.table->ReadRecord(*fresh.buffers, fresh.table->GetList(0), position);
+    EXPECT_EQ((*fresh.buffers)[0].Text(), position == 0 ? "a" : "y");
+  }
+  EXPECT_THROW(fresh.table->ReadRecord(*fresh.buffers, fresh.table->GetList(0), 2), EDatabaseError);
+}
+
 TEST(MultiProcess, LockHeldElsewhereTimesOut) {
   TempDir dir;
   const std::string path = NewDatabaseFile(dir);
