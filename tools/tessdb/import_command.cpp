@@ -149,8 +149,8 @@ void RunImport(const ImportOptions& options) {
   int imported = 0;
   Progress progress("Importing", static_cast<int64_t>(csv.size()));
   CsvRow row;
-  while (reader.Next(row)) {
-    progress.Update(static_cast<int64_t>(reader.Consumed()));
+  for (size_t rowStart = reader.Consumed(); reader.Next(row); rowStart = reader.Consumed()) {
+    progress.Update(static_cast<int64_t>(rowStart));  // the rows before this one are done
     try {
       if (row.values.size() != fields.size()) {
         throw ToolError("expected " + std::to_string(fields.size()) + " values, found " +
