@@ -16,6 +16,7 @@
 namespace {
 
 using nlohmann::json;
+using tessdb::testing::Base64;
 using tessdb::testing::ReadFile;
 using tessdb::testing::TempDir;
 using tessdb::testing::Tool;
@@ -59,21 +60,6 @@ class RewriteCommands : public ::testing::Test {
   ToolRun Import(const std::string& table, const std::string& csv,
                  const std::string& password = "pw") {
     return Tool(dir_, {"import", db_, table, dir_.Write("d.csv", csv), "--password", password});
-  }
-
-  static std::string Base64(const std::string& bytes) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-      uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
-      if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-      if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
-      out += digits[n >> 18];
-      out += digits[n >> 12 & 63];
-      out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
-      out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-    }
-    return out;
   }
 
   // Deletes the records at these physical positions through the engine.
