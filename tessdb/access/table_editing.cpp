@@ -7,6 +7,8 @@
 namespace tessdb {
 
 void TTessTable::InternalPost() {
+  // The change notifications move records in the view: it is taken before the change.
+  EnsureView();
   TRecordBuffer& buffer = WorkBuffer();
   TFieldBuffers& buffers = DescribeBuffer(buffer);
   if (State() == dsInsert) {
@@ -43,6 +45,7 @@ void TTessTable::InternalPost() {
 }
 
 void TTessTable::InternalDelete() {
+  EnsureView();
   if (currentPosition_ >= 0 && currentPosition_ < RecordCount()) {
     const int physical = tableIO_->ToPhysicalPosition(viewList_, currentPosition_);
     if (physical >= 0) {

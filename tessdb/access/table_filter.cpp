@@ -37,6 +37,7 @@ bool IsTextKey(TFieldType type) {
 }  // namespace
 
 void TTessTable::BuildFilteredView() {
+  EnsureView();
   const bool hourGlass = Database() != nullptr && Database()->Session().SQLHourGlass();
   const TDataSetState previous = State();
   if (hourGlass) ShowBusyCursor(true);
@@ -132,7 +133,6 @@ int TTessTable::LocateRecord(const std::vector<TField*>& keyFields,
       if (same) indexNo = i;
     }
     if (indexNo >= 0) {
-      tableIO_->BuildList(indexNo + 1, false);
       const TRecordList& list = tableIO_->GetList(indexNo + 1);
       const TSearchResult found = tableIO_->SearchIndex(
           DescribeBuffer(buffer), list, partial, static_cast<int>(keyFields.size()), indexNo);

@@ -63,6 +63,7 @@ void TTessTable::MasterDisabled() {
 }
 
 void TTessTable::ComputeRange(bool overView) {
+  EnsureView();
   if (indexNumber_ < 0) {
     if (overView) DatabaseError("No index currently active");
     return;

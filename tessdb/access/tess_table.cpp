@@ -56,6 +56,8 @@ void TTessTable::InternalOpen() {
   tableIO->Open();
   tableIO_ = tableIO;
   viewList_.clear();
+  viewTaken_ = false;
+  firstRecordNo_ = -1;
   currentPosition_ = -1;
   canModify_ = true;
   rangeActive_ = false;
@@ -80,7 +82,6 @@ void TTessTable::InternalOpen() {
     indexDefs_.push_back({index.name, fields, index.options});
   }
   SelectIndex();
-  LoadView();
   PrepareBuffers(storedFields.Count());
 }
 
@@ -98,6 +99,8 @@ void TTessTable::InternalClose() {
   tableIO_ = nullptr;
   viewList_.clear();
   viewList_.shrink_to_fit();
+  viewTaken_ = false;
+  firstRecordNo_ = -1;
   FreeBuffers();
   searchBuffer_.reset();
   matches_.clear();
@@ -121,9 +124,25 @@ void TTessTable::SelectIndex() {
 }
 
 void TTessTable::LoadView() {
-  const int listNo = indexNumber_ + 1;
-  tableIO_->BuildList(listNo, true);
-  viewList_ = tableIO_->GetList(listNo);
+  viewList_ = tableIO_->GetList(indexNumber_ + 1);
+  viewTaken_ = true;
+}
+
+void TTessTable::EnsureView() {
+  if (viewTaken_ || tableIO_ == nullptr) return;
+  LoadView();
+  // Another process may have changed the table between the read of the first record and now.
+  if (currentPosition_ >= 0 && firstRecordNo_ >= 0 &&
+      (viewList_.empty() || viewList_[0].recordNo != firstRecordNo_)) {
+    currentPosition_ = ViewPositionOf(firstRecordNo_);
+  }
+  firstRecordNo_ = -1;
+}
+
+int TTessTable::RecordCount() const {
+  // Taking the view changes what the table shows, not what it is.
+  const_cast<TTessTable*>(this)->EnsureView();
+  return static_cast<int>(viewList_.size());
 }
 
 TRecordBuffer& TTessTable::SpareBuffer() {
@@ -201,6 +220,7 @@ bool TTessTable::RememberMatches(const std::string& key, const std::vector<bool>
 }
 
 int TTessTable::RememberedMatch(int position) const {
+  RecordCount();  // takes the view
   const auto number = static_cast<size_t>(viewList_[static_cast<size_t>(position)].recordNo);
   return number < matches_.size() ? matches_[number] : -1;
 }
@@ -214,6 +234,18 @@ void TTessTable::EndScan() {
 }
 
 TGetResult TTessTable::GetRecord(TRecordBuffer& buffer, TGetMode mode, bool doCheck) {
+  if (!viewTaken_ && mode == TGetMode::gmNext && currentPosition_ == -1) {
+    // The first record (an open, First) needs no view: the table finds it without its lists.
+    TRecordListItem first;
+    if (!tableIO_->FirstListItem(indexNumber_ + 1, first)) return TGetResult::grEOF;
+    const TRecordList one{first};
+    tableIO_->ReadRecord(DescribeBuffer(buffer), one, 0);
+    currentPosition_ = 0;
+    firstRecordNo_ = first.recordNo;
+    buffer.flag = TBookmarkFlag::bfCurrent;
+    buffer.bookmark = first.recordNo;
+    return TGetResult::grOK;
+  }
   const int count = RecordCount();
   if (count <= 0) return TGetResult::grEOF;
   switch (mode) {
@@ -256,6 +288,7 @@ void TTessTable::SetRecNo(int recNo) {
 }
 
 int TTessTable::ViewPositionOf(int32_t recordNo) const {
+  RecordCount();  // takes the view
   for (size_t i = 0; i < viewList_.size(); ++i) {
     if (viewList_[i].recordNo == recordNo) return static_cast<int>(i);
   }
@@ -276,12 +309,14 @@ void TTessTable::InternalSetToRecord(TRecordBuffer& buffer) {
 void TTessTable::SyncCursor() {
   TRecordBuffer* buffer = ActiveBuffer();
   if (buffer == nullptr) return;
+  EnsureView();
   const bool agrees = currentPosition_ >= 0 && currentPosition_ < RecordCount() &&
                       viewList_[static_cast<size_t>(currentPosition_)].recordNo == buffer->bookmark;
   if (!agrees) InternalSetToRecord(*buffer);
 }
 
 void TTessTable::InternalRefresh() {
+  EnsureView();
   const int32_t current = currentPosition_ >= 0 && currentPosition_ < RecordCount()
                               ? viewList_[static_cast<size_t>(currentPosition_)].recordNo
                               : -1;
@@ -298,7 +333,8 @@ void TTessTable::InternalRefresh() {
 }
 
 void TTessTable::TableReloaded() {
-  if (!Active()) return;
+  // A view not taken yet is taken from the reloaded lists.
+  if (!Active() || !viewTaken_) return;
   const int32_t current = currentPosition_ >= 0 && currentPosition_ < RecordCount()
                               ? viewList_[static_cast<size_t>(currentPosition_)].recordNo
                               : -1;

@@ -2,11 +2,13 @@
 // database.
 //
 // Open binds to the database by name (through TTDBDataSet), opens the table's TTessTableIO, makes
-// one field per stored field, selects the index named IndexName (without regard to case; an
+// one field per stored field and selects the index named IndexName (without regard to case; an
 // unknown or empty name selects the primary index, and a table without one shows physical
-// order) and copies that order into its view (ViewList). The cursor walks the view; bookmarks
-// are record numbers. A filtered view, a master range, and the record changes (post, delete)
-// keep the view and the cursor right as the change notifications of the table level arrive.
+// order). The first record is read without the table's lists; the view (ViewList), a copy of
+// that order, is taken on first need (EnsureView), so that it shows the table as it was then.
+// The cursor walks the view; bookmarks are record numbers. A filtered view, a master range, and
+// the record changes (post, delete) keep the view and the cursor right as the change
+// notifications of the table level arrive.
 //
 // Filtering and searching (table_filter.cpp): Filtered views built record by record with
 // OnFilterProgress, FindFirst/FindNext over the view, Locate/Lookup by key fields (through an
@@ -70,7 +72,7 @@ class TTessTable : public TTDEDataSet {
   // The index in use (position in IndexDefs), -1 for physical order.
   int IndexNumber() const { return indexNumber_; }
 
-  int RecordCount() const override { return static_cast<int>(viewList_.size()); }
+  int RecordCount() const override;
   int RecNo() const override;
   void SetRecNo(int recNo) override;
   void GotoBookmark(TBookmark bookmark) override { TDataSet::GotoBookmark(bookmark); }
@@ -96,7 +98,10 @@ class TTessTable : public TTDEDataSet {
   TProgressEvent OnFilterProgress;
 
   // The view: (data position, record number) per record shown, in order.
-  const TRecordList& ViewList() const { return viewList_; }
+  const TRecordList& ViewList() {
+    EnsureView();
+    return viewList_;
+  }
   TTessTableIO* TableIO() const { return tableIO_; }
   // Another process changed the table and the table level reloaded it: rebuild the view, keeping
   // the current record where it still shows.
@@ -140,6 +145,9 @@ class TTessTable : public TTDEDataSet {
   void SelectIndex();
   // Copies list IndexNumber + 1 (0 for physical order) of the table into the view.
   void LoadView();
+  // Takes the view if it was not taken since the open; a cursor on the first record read
+  // without it stays on that record.
+  void EnsureView();
   // Position of the record number in the view, or -1.
   int ViewPositionOf(int32_t recordNo) const;
   std::vector<TField*> FieldList(const std::string& names) const;
@@ -168,6 +176,8 @@ class TTessTable : public TTDEDataSet {
   TMasterLink masterLink_{*this};
   TTessTableIO* tableIO_ = nullptr;
   TRecordList viewList_;
+  bool viewTaken_ = false;
+  int32_t firstRecordNo_ = -1;  // the record read as the first before the view was taken
   int indexNumber_ = -1;
   bool rangeActive_ = false;
   int rangeFieldCount_ = 0;

@@ -86,6 +86,7 @@ class TIntegrityChecker {
     try {
       TTessTableIO table(fileIO_, header.name);
       table.Open();
+      table.LoadLists();
     } catch (const Exception& error) {
       Problem(where + " does not load: " + error.Message());
     }

@@ -87,7 +87,7 @@ class TTableChange {
 void TTessTableIO::ReloadFromFile() {
   TTableHeaderBuffer fileHeader;
   fileIO_.ReadTableHeader(tableNo_, fileHeader);
-  LoadImage(fileHeader);
+  LoadImage(fileHeader, /*withLists=*/listsLoaded_);
   if (OnReloaded) OnReloaded();
 }
 
@@ -97,13 +97,17 @@ void TTessTableIO::BeginChange() {
   }
   // Within one outermost change of the file (a transaction) the lock is held throughout: once
   // the header is checked, only this object changes the table.
-  if (checkedInChange_ != fileIO_.ChangeSerial()) {
+  if (!listsLoaded_ || checkedInChange_ != fileIO_.ChangeSerial()) {
     TTableHeaderBuffer fileHeader;
     fileIO_.ReadTableHeader(tableNo_, fileHeader);
-    if (fileHeader != header_) {
+    if (!listsLoaded_) {
+      // The first use of the lists: they load from the file's state, and no view was taken of
+      // lists that were not loaded.
+      LoadImage(fileHeader, /*withLists=*/true);
+    } else if (fileHeader != header_) {
       // Another process changed the table since we loaded it (or a change of ours failed half
       // way): work on the file's state, and let the open datasets follow.
-      LoadImage(fileHeader);
+      LoadImage(fileHeader, /*withLists=*/true);
       if (OnReloaded) OnReloaded();
     }
     checkedInChange_ = fileIO_.ChangeSerial();

@@ -31,7 +31,7 @@ void TTessTableIO::ClearImage() {
   indexDefs_.Clear();
   indexKeys_.clear();
   lists_.clear();
-  listBuilt_.clear();
+  listsLoaded_ = false;
   recordTab_.clear();
   recordTabBlocks_.clear();
   indexTabBlocks_.clear();
@@ -53,15 +53,23 @@ void TTessTableIO::Load() {
   if (tableNo_ < 0) throw EDatabaseError(FormatMessage("Table '%s' not found", tableName_));
   TTableHeaderBuffer header;
   fileIO_.ReadTableHeader(tableNo_, header);
-  LoadImage(header);
+  LoadImage(header, /*withLists=*/false);
 }
 
-void TTessTableIO::LoadImage(const TTableHeaderBuffer& header) {
-  header_ = header;
-  const TTableHeader decoded = DecodeTableHeader(header_);
-  indexTabBlocks_.assign(decoded.indexes.size(), {});
-  indexKeys_.assign(decoded.indexes.size(), {});
+void TTessTableIO::LoadImage(const TTableHeaderBuffer& header, bool withLists) {
+  const TTableHeader decoded = DecodeTableHeader(header);
+  // The layout comes before the lists: "General error" for a type without a stored size is the
+  // answer to such a table whatever else is wrong with it.
+  TRecordLayout layout = ComputeRecordLayout(decoded.fields, fileIO_.FileName());
+  // Every record's data area lies in the file, so a record larger than the file is damage (and
+  // must not size a buffer).
+  if (decoded.recordCount > 0 && layout.recordSize > fileIO_.FileSize()) Damaged();
+  CheckTabHeads(header);
+  TLoadedLists loaded;
+  if (withLists) ReadLists(header, loaded);
 
+  // Everything is read: from here the image is replaced whole.
+  header_ = header;
   fieldDefs_.Clear();
   for (const TFieldEntry& field : decoded.fields) {
     fieldDefs_.Add({field.name, field.typeCode, field.declaredSize, field.processMode});
@@ -70,10 +78,6 @@ void TTessTableIO::LoadImage(const TTableHeaderBuffer& header) {
   for (const TIndexEntry& index : decoded.indexes) {
     indexDefs_.Add({index.name, index.options, index.keyFields});
   }
-
-  // The layout comes before the lists: "General error" for a type without a stored size is the
-  // answer to such a table whatever else is wrong with it.
-  TRecordLayout layout = ComputeRecordLayout(decoded.fields, fileIO_.FileName());
   fieldOffsets_ = std::move(layout.fieldOffsets);
   storedSizes_ = std::move(layout.storedSizes);
   recordSize_ = layout.recordSize;
@@ -84,24 +88,26 @@ void TTessTableIO::LoadImage(const TTableHeaderBuffer& header) {
       break;
     }
   }
-
-  // Every record's data area lies in the file, so a record larger than the file is damage (and
-  // must not size a buffer).
-  if (GetInt32(&header_[kThRecordCount]) > 0 && recordSize_ > fileIO_.FileSize()) Damaged();
-  fileIO_.ReadRecordTab(header_, recordTab_, recordTabBlocks_);
+  indexKeys_.assign(decoded.indexes.size(), {});
   // A reload keeps the list objects (only their content changes), so references that callers
   // took with GetList stay valid.
   lists_.resize(decoded.indexes.size() + 1);
-  for (TRecordList& list : lists_) list.clear();
-  listBuilt_.assign(lists_.size(), false);
-  BuildAllLists();
+  if (withLists) {
+    for (size_t k = 0; k < lists_.size(); ++k) lists_[k] = std::move(loaded.lists[k]);
+    recordTab_.swap(loaded.recordTab);
+    recordTabBlocks_.swap(loaded.recordTabBlocks);
+    indexTabBlocks_.swap(loaded.indexTabBlocks);
+  } else {
+    for (TRecordList& list : lists_) list.clear();
+    recordTab_.clear();
+    recordTabBlocks_.clear();
+    indexTabBlocks_.assign(decoded.indexes.size(), {});
+  }
+  listsLoaded_ = withLists;
 }
 
-void TTessTableIO::BuildAllLists() {
-  for (int k = 0; k < ListCount(); ++k) BuildList(k, false);
-}
-
-const TIntegerAry& TTessTableIO::IndexTabBlocks(int indexNo) const {
+const TIntegerAry& TTessTableIO::IndexTabBlocks(int indexNo) {
+  LoadLists();
   return indexTabBlocks_.at(static_cast<size_t>(indexNo));
 }
 
@@ -114,54 +120,12 @@ bool TTessTableIO::FieldCompressed(int f) const {
          fieldDefs_[f].processMode == 0;
 }
 
-const TRecordList& TTessTableIO::GetList(int listNo) const {
+const TRecordList& TTessTableIO::GetList(int listNo) {
   if (listNo < 0 || listNo >= ListCount()) {
     throw EDatabaseError(FormatMessage("List index out of bounds (%s)", std::to_string(listNo)));
   }
+  LoadLists();
   return lists_[static_cast<size_t>(listNo)];
-}
-
-void TTessTableIO::BuildList(int listNo, bool reread) {
-  GetList(listNo);  // range check
-  if (listBuilt_[static_cast<size_t>(listNo)]) return;
-  if (reread) {
-    TFileLockGuard lock(fileIO_, lockRetryCount_, lockWaitTime_);
-    fileIO_.ReadRecordTab(header_, recordTab_, recordTabBlocks_);
-  }
-  TRecordList& list = lists_[static_cast<size_t>(listNo)];
-  list.clear();
-  if (listNo == 0) {
-    BuildPhysicalList(list);
-  } else {
-    BuildIndexList(listNo - 1, list);
-  }
-  listBuilt_[static_cast<size_t>(listNo)] = true;
-}
-
-void TTessTableIO::BuildPhysicalList(TRecordList& list) const {
-  list.reserve(recordTab_.size());
-  for (size_t n = 0; n < recordTab_.size(); ++n) {
-    if (recordTab_[n].deleted == 0) {
-      list.push_back({recordTab_[n].dataPosition, static_cast<int32_t>(n)});
-    }
-  }
-}
-
-void TTessTableIO::BuildIndexList(int indexNo, TRecordList& list) {
-  TIntegerAry& blocks = indexTabBlocks_[static_cast<size_t>(indexNo)];
-  std::vector<TIndexTabItem> items;
-  fileIO_.ReadIndexTab(header_, indexNo, items, blocks);
-  if (blocks.empty()) return;  // the index has no tab: no record was ever added
-  const int32_t count = static_cast<int32_t>(items.size());
-  list.reserve(items.size());
-  int32_t n = IndexHead(indexNo);
-  // At most count steps: a damaged chain that loops ends here.
-  for (int32_t steps = 0; n != -1 && steps < count; ++steps) {
-    if (n < 0 || n >= count || static_cast<size_t>(n) >= recordTab_.size()) Damaged();
-    const TRecordTabItem& record = recordTab_[static_cast<size_t>(n)];
-    if (record.deleted == 0) list.push_back({record.dataPosition, n});
-    n = items[static_cast<size_t>(n)].next;
-  }
 }
 
 int32_t TTessTableIO::IndexHead(int indexNo) const {
@@ -280,6 +244,7 @@ std::pair<const uint8_t*, size_t> TTessTableIO::ReadStoredValue(int32_t dataPosi
 }
 
 void TTessTableIO::ReadFieldValue(TStream& stream, int32_t recordNo, int fieldNo) {
+  LoadLists();
   if (recordNo < 0 || static_cast<size_t>(recordNo) >= recordTab_.size() || fieldNo < 0 ||
       fieldNo >= fieldDefs_.Count()) {
     throw EDatabaseError(FormatMessage("List index out of bounds (%s)", std::to_string(recordNo)));
@@ -342,10 +307,10 @@ int TTessTableIO::PrimaryIndexNo() const {
   return -1;
 }
 
-int TTessTableIO::ToPhysicalPosition(const TRecordList& list, int position) const {
+int TTessTableIO::ToPhysicalPosition(const TRecordList& list, int position) {
   if (position < 0 || static_cast<size_t>(position) >= list.size() || lists_.empty()) return -1;
   const int32_t recordNo = list[static_cast<size_t>(position)].recordNo;
-  const TRecordList& physical = lists_[0];
+  const TRecordList& physical = GetList(0);
   const auto it = std::lower_bound(
       physical.begin(), physical.end(), recordNo,
       [](const TRecordListItem& item, int32_t number) { return item.recordNo < number; });
@@ -353,7 +318,7 @@ int TTessTableIO::ToPhysicalPosition(const TRecordList& list, int position) cons
   return static_cast<int>(it - physical.begin());
 }
 
-int TTessTableIO::ToListPosition(int fromListNo, int position, int toListNo) const {
+int TTessTableIO::ToListPosition(int fromListNo, int position, int toListNo) {
   const TRecordList& from = GetList(fromListNo);
   if (fromListNo == toListNo) return position;
   if (position < 0 || static_cast<size_t>(position) >= from.size()) return -1;

@@ -1,10 +1,13 @@
 // TTessTableIO: the in-memory image of one table of an open database, and every read and change
 // of its records.
 //
-// The first Open loads the table under the file lock: its header, the field and index
-// definitions, the record layout, the whole record tab and one record list per order (list 0 =
-// physical order of the live records, list i + 1 = order of index i as its stored chain gives
-// it). The last Close unloads it. While loaded the object serves record reads into field
+// The first Open loads the table's header under the file lock: the field and index definitions
+// and the record layout, with the checks that need only the header. The record tab and the record
+// lists (list 0 = physical order of the live records, list i + 1 = order of index i as its stored
+// chain gives it) load on first use (list_loading.cpp): every path that needs a list or the tab
+// calls LoadLists, which takes the file's header first when another process changed it since. A
+// table that is only opened and shown from its first record reads one tab item (FirstListItem).
+// The last Close unloads it. While loaded the object serves record reads into field
 // buffers, single stored values for searches, key comparison and binary searches, and the record
 // changes (AppendRecord, ModifyRecord, DeleteRecord), which write to the file under the lock
 // and keep the image in step. Once inserts have probed stored keys as often as reading them all
@@ -125,13 +128,24 @@ class TTessTableIO {
   // Fired after the image was reloaded because another process changed the table.
   std::function<void()> OnReloaded;
 
-  // The first Open loads the table ("Table '%s' not found", "General error", lock time-out,
-  // damaged-file errors); a failed first open leaves the count at 0. The Close that brings the
-  // count to 0 clears the definitions and frees the lists; extra Closes do nothing.
+  // The first Open loads the table's header ("Table '%s' not found", "General error", lock
+  // time-out, damaged-file errors of the header, the record size and the tabs' first blocks and
+  // heads); a failed first open leaves the count at 0. The Close that brings the count to 0
+  // clears the definitions and frees the lists; extra Closes do nothing.
   void Open();
   void Close();
   int OpenCount() const { return openCount_; }
   bool Loaded() const { return tableNo_ >= 0 && !lists_.empty(); }
+
+  // Loads the record tab and every list of an open table if they are not loaded yet, from the
+  // file's present header (under the lock). A damaged tab or chain fails with the damaged-file
+  // error and leaves the image as it was, so that a later call tries again. Does nothing on a
+  // table that is not open.
+  void LoadLists();
+  bool ListsLoaded() const { return listsLoaded_; }
+  // The first item of list listNo without loading the lists when it can (the first tab block,
+  // an index's head): false when the list is empty.
+  bool FirstListItem(int listNo, TRecordListItem& item);
 
   const std::string& TableName() const { return tableName_; }
   int TableNo() const { return tableNo_; }
@@ -150,18 +164,20 @@ class TTessTableIO {
   // The file's table is the one loaded: no other process (or file object) changed it since.
   bool LoadedStateCurrent() { return fileIO_.ReadChangeCounter(tableNo_) == ChangeCounter(); }
   int32_t RecordCount() const { return GetInt32(&header_[kThRecordCount]); }
-  const TIntegerAry& RecordTabBlocks() const { return recordTabBlocks_; }
-  const TIntegerAry& IndexTabBlocks(int indexNo) const;
+  // The tab blocks' positions (loading the lists).
+  const TIntegerAry& RecordTabBlocks() {
+    LoadLists();
+    return recordTabBlocks_;
+  }
+  const TIntegerAry& IndexTabBlocks(int indexNo);
   // Field f's stored bytes are encrypted / compressed.
   bool FieldEncrypted(int f) const;
   bool FieldCompressed(int f) const;
 
-  // List 0 = physical order, list i + 1 = index i. The reference stays valid while the table is
-  // loaded; changes and reloads change the list's content.
-  const TRecordList& GetList(int listNo) const;
+  // List 0 = physical order, list i + 1 = index i (loading the lists). The reference stays valid
+  // while the table is open; changes and reloads change the list's content.
+  const TRecordList& GetList(int listNo);
   int ListCount() const { return static_cast<int>(lists_.size()); }
-  // Builds list listNo if it does not exist yet; with reread the record tab is read first.
-  void BuildList(int listNo, bool reread);
 
   // Fills the active field buffers with the record at position of list (under the lock); with
   // fields given, only those whose stored field number is set there. Blob streams are given
@@ -189,10 +205,10 @@ class TTessTableIO {
   // The first index with tiPrimary, or -1.
   int PrimaryIndexNo() const;
   // The position in list 0 of the record at position of list, or -1.
-  int ToPhysicalPosition(const TRecordList& list, int position) const;
+  int ToPhysicalPosition(const TRecordList& list, int position);
   // The position in list toListNo of the record at position of list fromListNo, or -1; the
   // position itself when both lists are one.
-  int ToListPosition(int fromListNo, int position, int toListNo) const;
+  int ToListPosition(int fromListNo, int position, int toListNo);
   // Fails with "Invalid unique field value '%s'" when a primary or unique index already holds
   // the buffers' key values in a record other than the one at physicalPosition (-1: an insert).
   void CheckUnique(const TFieldBuffers& buffers, int physicalPosition = -1);
@@ -214,13 +230,28 @@ class TTessTableIO {
  private:
   friend class TTableChange;
 
+  // The record tab and the lists as read from the file, before they replace the image's.
+  struct TLoadedLists {
+    std::vector<TRecordTabItem> recordTab;
+    TIntegerAry recordTabBlocks;
+    std::vector<TIntegerAry> indexTabBlocks;
+    std::vector<TRecordList> lists;
+  };
+
   // Load steps.
   void Load();
-  void LoadImage(const TTableHeaderBuffer& header);
+  // Replaces the image with the one of header (with the record tab and the lists when withLists)
+  // only once all of it was read: a failure leaves the image as it was.
+  void LoadImage(const TTableHeaderBuffer& header, bool withLists);
   void ClearImage();
-  void BuildAllLists();
-  void BuildPhysicalList(TRecordList& list) const;
-  void BuildIndexList(int indexNo, TRecordList& list);
+  // The header's checks against the file that need no tab read: the tabs' block counts, first
+  // blocks and index heads.
+  void CheckTabHeads(const TTableHeaderBuffer& header) const;
+  void ReadLists(const TTableHeaderBuffer& header, TLoadedLists& loaded);
+  void BuildIndexList(const TTableHeaderBuffer& header, int indexNo, TLoadedLists& loaded);
+  // The record tab item of recordNo by walking the tab chain's first blocks; false when the walk
+  // leaves the places a sound chain has (the full load then tells what is wrong).
+  bool ReadRecordTabItem(int32_t recordNo, TRecordTabItem& item);
 
   // Reading.
   void CheckBuffers(const TFieldBuffers& buffers) const;
@@ -323,7 +354,7 @@ class TTessTableIO {
   std::vector<TIndexKeys> indexKeys_;  // per index
   std::vector<uint8_t> keyScratch_;
   std::vector<TValueView> keyViews_;
-  std::vector<bool> listBuilt_;
+  bool listsLoaded_ = false;
   TRecordWindow window_;
   // Reused by record reads and key searches, so the hot paths do not allocate.
   std::vector<uint8_t> recordScratch_;

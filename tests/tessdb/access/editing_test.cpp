@@ -210,6 +210,7 @@ TEST(EditingOtherWriter, AChangeByAnotherWriterIsFollowedBeforeOurOwn) {
     table->Open();
   }
   ASSERT_NE(ours.Database(), theirs.Database());
+  ASSERT_EQ(ours.RecordCount(), 5);  // our view is taken before their change
   theirs.AppendRecord({"Benq", "TW"});
   EXPECT_EQ(ours.RecordCount(), 5);  // nothing re-read while we only read
   ours.AppendRecord({"Zte", "CN"});
@@ -218,6 +219,32 @@ TEST(EditingOtherWriter, AChangeByAnotherWriterIsFollowedBeforeOurOwn) {
   EXPECT_EQ(ours.RecNo(), 7);
   ours.SetRecNo(2);
   EXPECT_EQ(ours.FieldByName("name").AsString(), "Benq");
+}
+
+// The view is taken on first need, not at the open: it shows another writer's change made in
+// between, and the cursor stays on the record the open showed.
+TEST(EditingOtherWriter, TheViewIsTakenOnFirstNeed) {
+  TempDir dir;
+  const std::string path = testing::WriteCatalog(dir, "aloha.alo", false);
+  TTessSession other;
+  other.SetSessionName("OtherWriter");
+  TTessTable ours, theirs;
+  theirs.SetSessionName("OtherWriter");
+  for (TTessTable* table : {&ours, &theirs}) {
+    table->SetDatabaseName(path);
+    table->SetTableName("cellphone");
+    table->SetIndexName("nameindex");
+    table->Open();
+  }
+  EXPECT_EQ(ours.FieldByName("name").AsString(), "Alcatel");
+  theirs.AppendRecord({"AAA", "XX"});  // before every name
+  EXPECT_EQ(ours.RecordCount(), 6);
+  EXPECT_EQ(ours.RecNo(), 2);
+  EXPECT_EQ(ours.FieldByName("name").AsString(), "Alcatel");
+  ours.Next();
+  EXPECT_EQ(ours.FieldByName("name").AsString(), "Ericsson");
+  ours.First();
+  EXPECT_EQ(ours.FieldByName("name").AsString(), "AAA");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Fuzz target: arbitrary bytes opened as an in-memory database. Every table header, record tab
 // and index tab is read, a few records' fields are decoded, and passwords are tried; the
-// integrity check goes over the whole file; then every table is loaded by the table level, which
-// reads every record of every list with every blob and searches each index. Any failure must be
+// integrity check goes over the whole file; then every table is opened by the table level, which
+// reads each list's first record, loads the lists, reads every record of every list with every
+// blob and searches each index. Any failure must be
 // an engine exception; a crash, a sanitizer report or an out-of-bounds read is a bug.
 //
 // Input: a first byte with the low bit clear takes the rest as the whole file. With the low bit
@@ -132,6 +133,19 @@ void ExerciseTables(TTessDBFileIO& fileIO) {
     TFieldBuffers buffers;
     for (int f = 0; f < table.FieldDefs().Count(); ++f) {
       buffers.AddOwned(static_cast<TFieldType>(table.FieldDefs()[f].typeCode), table.FieldSize(f));
+    }
+    // Each list's first record as a dataset's open reads it, before the lists load.
+    for (int k = 0; k < table.ListCount(); ++k) {
+      try {
+        TRecordListItem first;
+        if (table.FirstListItem(k, first)) table.ReadRecord(buffers, TRecordList{first}, 0);
+      } catch (const Exception&) {
+      }
+    }
+    try {
+      table.LoadLists();
+    } catch (const Exception&) {
+      continue;
     }
     for (int k = 0; k < table.ListCount(); ++k) {
       const TRecordList& list = table.GetList(k);

@@ -145,6 +145,7 @@ TEST(MultiProcess, ChangeOfAnotherWriterReloadsFirst) {
   const std::string path = NewDatabaseFile(dir);
   Writer a(path);
   Writer b(path);
+  b.table->LoadLists();
   a.Append("a", 5);
   b.Append("b", 1);  // b's image was loaded before a's append
   EXPECT_EQ(b.reloads, 1);

@@ -39,7 +39,7 @@ TRecordValues Numbered(const std::string& name, int32_t num) {
 void ExpectIndexesSound(TableFixture& fixture, const std::vector<int>& keyFields) {
   std::unique_ptr<TTessDBFileIO> fileIO;
   auto fresh = fixture.Reopen(fileIO);
-  const TTessTableIO& table = fixture.Table();
+  TTessTableIO& table = fixture.Table();
   for (int k = 0; k < table.ListCount(); ++k) {
     EXPECT_EQ(fresh->GetList(k), table.GetList(k)) << "list " << k;
     EXPECT_EQ(fresh->GetList(k).size(), fresh->GetList(0).size()) << "list " << k;
@@ -50,7 +50,7 @@ void ExpectIndexesSound(TableFixture& fixture, const std::vector<int>& keyFields
 // Copies of a table's lists kept up to date only through the change notifications, as a
 // dataset keeps its view: they must end up equal to the table's own lists.
 struct FollowingViews {
-  explicit FollowingViews(const TTessTableIO& table) {
+  explicit FollowingViews(TTessTableIO& table) {
     for (int k = 0; k < table.ListCount(); ++k) views.push_back(table.GetList(k));
   }
   TAppendNotification Append() {
@@ -67,7 +67,7 @@ struct FollowingViews {
       view.insert(view.begin() + (o < n ? n - 1 : n), item);
     };
   }
-  void ExpectFollow(const TTessTableIO& table) const {
+  void ExpectFollow(TTessTableIO& table) const {
     for (int k = 0; k < table.ListCount(); ++k) {
       EXPECT_EQ(views[static_cast<size_t>(k)], table.GetList(k)) << "list " << k;
     }

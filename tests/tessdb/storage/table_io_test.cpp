@@ -126,11 +126,13 @@ TEST(TableLoad, KeyValueTexts) {
   SetLocaleSettings(saved);
 }
 
-// Three records (keys 1, 2, 3) in a table whose primary index chain is then damaged.
+// Three records (keys 1, 2, 3) in a table whose primary index chain is then damaged. Damage the
+// header shows fails the open; damage in the tabs fails the first use of the lists.
+enum TFailsAt { faNever, faOpen, faFirstUse };
 struct ChainCase {
   std::string what;
   std::function<void(TableFixture&, TTessTableIO&)> damage;
-  std::string error;  // empty: loads
+  TFailsAt failsAt;
   size_t listSize;
 };
 
@@ -140,24 +142,24 @@ TEST(TableLoad, DamagedChainsAndPositions) {
        [](TableFixture& f, TTessTableIO& t) {
          WriteInt32At(f.Image(), t.IndexTabBlocks(0)[0] + 4 + 2 * 8 + 4, 0);  // 2 -> 0
        },
-       "", 3},
+       faNever, 3},
       {"a chain naming a record beyond the count",
        [](TableFixture& f, TTessTableIO& t) {
          WriteInt32At(f.Image(), t.IndexTabBlocks(0)[0] + 4 + 1 * 8 + 4, 3);
        },
-       "damaged", 0},
+       faFirstUse, 0},
       {"a head beyond the count",
        [](TableFixture& f, TTessTableIO&) {
          PatchTableHeader(f.Image(), 0,
                           [](TTableHeaderBuffer& h) { PutInt32(&h[kThIndexes + kIeHead], -7); });
        },
-       "damaged", 0},
+       faOpen, 0},
       {"a record count beyond the tab",
        [](TableFixture& f, TTessTableIO&) {
          PatchTableHeader(f.Image(), 0,
                           [](TTableHeaderBuffer& h) { PutInt32(&h[kThRecordCount], 5000); });
        },
-       "damaged", 0},
+       faOpen, 0},
   };
   for (const ChainCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,13 +167,60 @@ TEST(TableLoad, DamagedChainsAndPositions) {
     for (int32_t n = 1; n <= 3; ++n) fixture.Append({"r", StoredBytes(n), "memo"});
     c.damage(fixture, fixture.Table());
     std::unique_ptr<TTessDBFileIO> fileIO;
-    if (c.error.empty()) {
-      auto table = fixture.Reopen(fileIO);
-      EXPECT_EQ(table->GetList(1).size(), c.listSize);
-    } else {
+    if (c.failsAt == faOpen) {
       ExpectError([&] { fixture.Reopen(fileIO); }, Damaged(fixture));
+      continue;
+    }
+    auto table = fixture.Reopen(fileIO);
+    if (c.failsAt == faNever) {
+      EXPECT_EQ(table->GetList(1).size(), c.listSize);
+      continue;
+    }
+    // Each use fails again: no list is left half loaded.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      ExpectError([&] { table->GetList(0); }, Damaged(fixture));
+      EXPECT_FALSE(table->ListsLoaded());
     }
   }
+}
+
+// Another writer's change the table must reload before its own change, but whose index chain is
+// damaged: the change fails and the image stays the one loaded before, whole, so that once the
+// file is mended the next change reloads and links the new record into the full chain.
+TEST(TableLoad, AFailedReloadLeavesTheImageWhole) {
+  TableFixture fixture(TNewDatabase{}, KeyedTable());
+  for (int32_t n = 1; n <= 3; ++n) fixture.Append({"r", StoredBytes(n), "memo"});
+  TTessTableIO& table = fixture.Table();
+  const TRecordList physical = table.GetList(0);
+  const TRecordList byNum = table.GetList(1);
+
+  std::unique_ptr<TTessDBFileIO> otherFile;
+  auto other = fixture.Reopen(otherFile);
+  auto buffers = NewBuffers(*other);
+  SetValues(*buffers, {"r", StoredBytes<int32_t>(4), "memo"});
+  other->AppendRecord(*buffers, false, nullptr);
+  // Record 1's link in the ByNum chain (1 -> 2 -> 3 -> 4) names a record beyond the count.
+  const int64_t link = table.IndexTabBlocks(0)[0] + 4 + 1 * 8 + 4;
+  WriteInt32At(fixture.Image(), link, 7);
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ExpectError([&] { fixture.Append({"r", StoredBytes<int32_t>(5), "memo"}); }, Damaged(fixture));
+    EXPECT_EQ(table.GetList(0), physical);
+    EXPECT_EQ(table.GetList(1), byNum);
+    EXPECT_EQ(table.RecordCount(), 3);
+  }
+
+  WriteInt32At(fixture.Image(), link, 2);
+  fixture.Append({"r", StoredBytes<int32_t>(5), "memo"});
+  std::unique_ptr<TTessDBFileIO> freshFile;
+  auto fresh = fixture.Reopen(freshFile);
+  ASSERT_EQ(fresh->GetList(1).size(), 5u);
+  EXPECT_EQ(fresh->GetList(1), table.GetList(1));
+  EXPECT_EQ(fresh->GetList(0), table.GetList(0));
+  EXPECT_EQ(fixture.Column(1, 1),
+            (std::vector<std::string>{StoredBytes<int32_t>(1), StoredBytes<int32_t>(2),
+                                      StoredBytes<int32_t>(3), StoredBytes<int32_t>(4),
+                                      StoredBytes<int32_t>(5)}));
 }
 
 TEST(TableLoad, DamagedRecordAreasFailOnRead) {
