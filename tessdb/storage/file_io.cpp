@@ -105,6 +105,7 @@ void TTessDBFileIO::ResetManagers() {
   encrypt->OnDecodeProgress = encryptMgr_->OnDecodeProgress;
   compressMgr_ = std::move(compress);
   encryptMgr_ = std::move(encrypt);
+  cipherKeyed_ = false;
 }
 
 void TTessDBFileIO::SetupProcessing() {
@@ -203,7 +204,12 @@ bool TTessDBFileIO::SetPassword(const std::string& password) {
   if (!processing_.encrypted) return true;
   if (PasswordCheckText(password) != processing_.checkText) return false;
   std::lock_guard<std::mutex> guard(processingMutex_);
+  // The key is the password's digest, as is the check text: every password that passes the check
+  // gives the key the cipher already has, and expanding it again (each table's open sets the
+  // password) would only cost time.
+  if (cipherKeyed_) return true;
   encryptMgr_->InitKey(password);
+  cipherKeyed_ = true;
   return true;
 }
 

@@ -224,6 +224,7 @@ class TTessDBFileIO {
   // The disk file's read mapping may grow to the file's size: set by the outermost Lock when no
   // hot journal is left, cleared by the outermost Unlock and when a change begins.
   bool mapMayGrow_ = false;
+  bool cipherKeyed_ = false;  // a password that passed the check keyed the cipher
   int changeDepth_ = 0;
   uint64_t changeSerial_ = 0;
   bool changeSync_ = false;
