@@ -1,6 +1,8 @@
 // TTessTable reading: navigation, RecNo, bookmarks, index selection, fields and their texts.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tessdb/access/database.h"
 #include "tessdb/access/tess_table.h"
 #include "tessdb/core/exceptions.h"
@@ -83,6 +85,35 @@ INSTANTIATE_TEST_SUITE_P(
                   {"101", "101", "101", "96", "96", "96", "84", "84"}},
         IndexCase{"notes", "", "text", {"c", "a", "b"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// An index chain that names a record beyond the count: the open shows the first record, which
+// needs no chain; the first use of the view fails cleanly, each time until the file is mended.
+TEST_F(TableTest, ADamagedChainFailsOnFirstUseOfTheView) {
+  int64_t link = 0;
+  {
+    TTessTable probe;
+    Open(probe, "cellphone", "nameindex");
+    link = probe.TableIO()->IndexTabBlocks(0)[0] + 4 + 0 * 8 + 4;  // Nokia -> Siemens
+  }
+  const auto writeLink = [&](int32_t next) {
+    std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+    uint8_t bytes[4];
+    PutInt32(bytes, next);
+    file.seekp(link);
+    file.write(reinterpret_cast<const char*>(bytes), 4);
+  };
+  writeLink(99);
+  TTessTable table;
+  Open(table, "cellphone", "nameindex");
+  EXPECT_EQ(table.FieldByName("name").AsString(), "Alcatel");
+  const std::string damaged = "Database file '" + path_ + "' is damaged";
+  EXPECT_EQ(MessageOf([&] { table.RecordCount(); }), damaged);
+  EXPECT_EQ(MessageOf([&] { table.Next(); }), damaged);
+  writeLink(2);
+  EXPECT_EQ(table.RecordCount(), 5);
+  table.Next();
+  EXPECT_EQ(table.FieldByName("name").AsString(), "Ericsson");
+}
 
 TEST_F(TableTest, NavigationFlagsOnANonEmptyView) {
   TTessTable table;

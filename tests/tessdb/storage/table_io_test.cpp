@@ -2,6 +2,8 @@
 // the table level.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/locale.h"
 #include "table_fixture.h"
 #include "tessdb/core/date_time.h"
@@ -124,6 +126,38 @@ TEST(TableLoad, KeyValueTexts) {
     EXPECT_EQ(KeyValueText(item), c.text) << FieldTypeName(c.type);
   }
   SetLocaleSettings(saved);
+}
+
+// The first item of each list as a fresh open finds it without the lists is the one the loaded
+// list starts with: an empty table, an index without a tab, a head beyond the first tab block,
+// and deleted records ahead (which take the lists).
+TEST(TableLoad, FirstListItemsAreTheListsFirst) {
+  TableFixture fixture(TNewDatabase{}, KeyedTable());
+  const auto expectFirstItems = [&](bool withoutLists) {
+    std::unique_ptr<TTessDBFileIO> fileIO;
+    auto fresh = fixture.Reopen(fileIO);
+    std::vector<std::optional<TRecordListItem>> firsts;
+    for (int k = 0; k < fresh->ListCount(); ++k) {
+      TRecordListItem item;
+      firsts.push_back(fresh->FirstListItem(k, item) ? std::optional(item) : std::nullopt);
+    }
+    EXPECT_EQ(fresh->ListsLoaded(), !withoutLists);
+    for (int k = 0; k < fresh->ListCount(); ++k) {
+      const TRecordList& list = fresh->GetList(k);
+      EXPECT_EQ(firsts[static_cast<size_t>(k)],
+                list.empty() ? std::nullopt : std::optional(list[0]))
+          << "list " << k;
+    }
+  };
+  expectFirstItems(true);
+  // Keys falling, so that ByNum starts with the last record, in the second tab block; the first
+  // record is the last by name.
+  for (int32_t n = 1100; n >= 1; --n) fixture.Append({n == 1100 ? "z" : "r", StoredBytes(n)});
+  expectFirstItems(true);
+  fixture.Table().DeleteRecord(0, false);  // the first of the first tab block
+  expectFirstItems(true);
+  fixture.Table().DeleteRecord(1098, false);  // ByNum's head, still named by the header
+  expectFirstItems(false);
 }
 
 // Three records (keys 1, 2, 3) in a table whose primary index chain is then damaged. Damage the
