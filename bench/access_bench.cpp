@@ -5,7 +5,8 @@
 //   vendors  the vendor walk: First, then Next RecordCount times reading name / the vendor names
 //            in name order
 //   models   one vendor's models: Filter + FindFirst/FindNext reading type, width, height / the
-//            same rows in type order, with and without an index on vendor; each run asks for
+//            same rows in type order, without an index on vendor (and, for scale only, SQLite
+//            with one: TessDB's catalog has no vendor index); each run asks for
 //            another vendor (a first search), and "again" asks for the same vendor as the run
 //            before (the table may remember what the search before learned)
 // Prints milliseconds per query (best of repeated runs) and the ratio TessDB / SQLite.
@@ -306,7 +307,10 @@ int main(int argc, char** argv) {
   Row("open database and tables", tessOpen, sqliteOpen);
   Row("vendor walk (2,000 names)", tessWalk, sqliteWalk);
   Row("one vendor's models, no index", tessModels, sqliteModels);
-  Row("one vendor's models, vendor index", tessModels, sqliteModelsIndexed);
+  // The catalog has no vendor index (the program's tables are as they are), so this row is SQLite's
+  // own figure for scale, not a comparison.
+  std::printf("%-34s %12s %12.3f %8s\n", "SQLite only: models, vendor index", "-",
+              sqliteModelsIndexed, "-");
   Row("the same vendor again, no index", tessModelsAgain, sqliteModelsAgain);
   std::printf("\nmodels of %s: TessDB %d, SQLite %d (checksum %ld)\n", vendor.c_str(), tessFound,
               sqliteFound, checksum);
