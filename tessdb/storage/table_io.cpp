@@ -209,8 +209,9 @@ void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, i
     }
   }
   TFileLockGuard lock(fileIO_, lockRetryCount_, lockWaitTime_);
-  recordScratch_.assign(static_cast<size_t>(recordSize_), 0);
+  recordScratch_.resize(static_cast<size_t>(recordSize_));
   fileIO_.ReadRange(dataPosition, recordScratch_.data(), recordSize_);
+  valueSpans_.clear();
   for (int f = 0; f < buffers.Count(); ++f) {
     TFieldBufferItem& item = buffers[f];
     if (!item.Active()) continue;
@@ -221,11 +222,14 @@ void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, i
     const int32_t offset = fieldOffsets_[static_cast<size_t>(f)];
     if (item.IsBlob()) {
       item.Blob()->SetSource(fileIO_, dataPosition + offset, FieldCompressed(f), FieldEncrypted(f));
+    } else if (FieldEncrypted(f)) {
+      valueSpans_.push_back(
+          {recordScratch_.data() + offset, item.Buffer(), static_cast<size_t>(item.Size())});
     } else {
-      fileIO_.DecodeBuffer(recordScratch_.data() + offset, item.Buffer(), FieldEncrypted(f),
-                           item.Size());
+      std::memcpy(item.Buffer(), recordScratch_.data() + offset, static_cast<size_t>(item.Size()));
     }
   }
+  fileIO_.DecodeValues(valueSpans_.data(), valueSpans_.size());
 }
 
 const uint8_t* TTessTableIO::WindowedRecord(const TRecordList& list, int position) {
@@ -240,26 +244,37 @@ const uint8_t* TTessTableIO::WindowedRecord(const TRecordList& list, int positio
   window_.BeginFill(list, position, count, recordSize_, fileIO_.ReadChangeCounter(tableNo_),
                     ChangeCounter());
   int filled = 0;
+  valueSpans_.clear();
   try {
     for (; filled < count; ++filled) {
-      ReadRecordImage(list[static_cast<size_t>(position + filled)].dataPosition,
-                      window_.Image(filled));
+      uint8_t* image = window_.Image(filled);
+      fileIO_.ReadRange(CheckedPosition(list[static_cast<size_t>(position + filled)].dataPosition),
+                        image, recordSize_);
+      AddEncryptedValues(image, image);
     }
   } catch (const Exception&) {
     // A record read ahead that cannot be read ends the window; the one asked for raises.
-    window_.FinishFill(filled);
-    if (filled == 0) throw;
+    if (filled == 0) {
+      window_.FinishFill(0);
+      throw;
+    }
+  }
+  // The records read are decoded together, so that the cipher works on many blocks at once.
+  try {
+    fileIO_.DecodeValues(valueSpans_.data(), valueSpans_.size());
+  } catch (...) {
+    window_.FinishFill(0);
+    throw;
   }
   window_.FinishFill(filled);
   return window_.Image(0);
 }
 
-void TTessTableIO::ReadRecordImage(int32_t dataPosition, uint8_t* image) {
-  fileIO_.ReadRange(CheckedPosition(dataPosition), image, recordSize_);
+void TTessTableIO::AddEncryptedValues(const uint8_t* image, uint8_t* target) {
   for (int f = 0; f < fieldDefs_.Count(); ++f) {
-    if (IsBlobType(fieldDefs_[f].typeCode)) continue;
-    uint8_t* value = image + fieldOffsets_[static_cast<size_t>(f)];
-    fileIO_.DecodeBuffer(value, value, FieldEncrypted(f), FieldSize(f));
+    if (IsBlobType(fieldDefs_[f].typeCode) || !FieldEncrypted(f)) continue;
+    const size_t offset = static_cast<size_t>(fieldOffsets_[static_cast<size_t>(f)]);
+    valueSpans_.push_back({image + offset, target + offset, static_cast<size_t>(FieldSize(f))});
   }
 }
 
