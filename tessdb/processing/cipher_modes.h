@@ -218,44 +218,28 @@ inline void TransformBlocks(const Cipher& cipher, uint32_t (*blocks)[Cipher::kWo
   }
 }
 
-// Independent blocks gathered from several values and transformed Cipher::kLanes at a time. A
-// whole block (tail == nullptr) becomes the transformed block xor its mask at `out`; a tail job
-// transforms its block into keystream and xors the `length` bytes at `tail` into `out`.
-template <bool kEncrypt, class Cipher>
-class TLaneBatch {
+// Independent whole blocks gathered from several values and transformed Cipher::kLanes at a
+// time: each becomes its transformed words (xor its mask when kMasked) at its output.
+template <bool kEncrypt, bool kMasked, class Cipher>
+class TBlockBatch {
  public:
   static constexpr int N = Cipher::kLanes;
   static constexpr int W = Cipher::kWords;
-  static constexpr size_t B = 4 * W;
 
-  explicit TLaneBatch(const Cipher& cipher) : cipher_(cipher) {}
+  explicit TBlockBatch(const Cipher& cipher) : cipher_(cipher) {}
 
-  void AddBlock(const uint8_t* in, const uint32_t* mask, uint8_t* out) {
-    Cipher::LoadWords(in, blocks_[count_]);
-    CopyWords<W>(masks_[count_], mask);
-    tails_[count_] = nullptr;
+  void Add(const uint32_t* words, const uint32_t* mask, uint8_t* out) {
+    CopyWords<W>(blocks_[count_], words);
+    if constexpr (kMasked) CopyWords<W>(masks_[count_], mask);
     outs_[count_] = out;
-    if (++count_ == N) Flush();
-  }
-  void AddTail(const uint32_t* block, const uint8_t* tail, uint8_t* out, size_t length) {
-    CopyWords<W>(blocks_[count_], block);
-    tails_[count_] = tail;
-    outs_[count_] = out;
-    lengths_[count_] = length;
     if (++count_ == N) Flush();
   }
   void Flush() {
     if (count_ == 0) return;
     TransformBlocks<kEncrypt, N>(cipher_, blocks_, count_);
     for (int j = 0; j < count_; ++j) {
-      if (tails_[j] == nullptr) {
-        XorWords<W>(blocks_[j], blocks_[j], masks_[j]);
-        Cipher::StoreWords(blocks_[j], outs_[j]);
-      } else {
-        uint8_t keystream[B];
-        Cipher::StoreWords(blocks_[j], keystream);
-        for (size_t i = 0; i < lengths_[j]; ++i) outs_[j][i] = tails_[j][i] ^ keystream[i];
-      }
+      if constexpr (kMasked) XorWords<W>(blocks_[j], blocks_[j], masks_[j]);
+      Cipher::StoreWords(blocks_[j], outs_[j]);
     }
     count_ = 0;
   }
@@ -265,6 +249,42 @@ class TLaneBatch {
   int count_ = 0;
   uint32_t blocks_[N][W];
   uint32_t masks_[N][W];
+  uint8_t* outs_[N];
+};
+
+// Keystream blocks E(F) of several values' tails, encrypted Cipher::kLanes at a time: each xors
+// its tail's bytes into its output.
+template <class Cipher>
+class TKeystreamBatch {
+ public:
+  static constexpr int N = Cipher::kLanes;
+  static constexpr int W = Cipher::kWords;
+  static constexpr size_t B = 4 * W;
+
+  explicit TKeystreamBatch(const Cipher& cipher) : cipher_(cipher) {}
+
+  void Add(const uint32_t* feedback, const uint8_t* tail, uint8_t* out, size_t length) {
+    CopyWords<W>(blocks_[count_], feedback);
+    tails_[count_] = tail;
+    outs_[count_] = out;
+    lengths_[count_] = length;
+    if (++count_ == N) Flush();
+  }
+  void Flush() {
+    if (count_ == 0) return;
+    TransformBlocks<true, N>(cipher_, blocks_, count_);
+    for (int j = 0; j < count_; ++j) {
+      uint8_t keystream[B];
+      Cipher::StoreWords(blocks_[j], keystream);
+      for (size_t i = 0; i < lengths_[j]; ++i) outs_[j][i] = tails_[j][i] ^ keystream[i];
+    }
+    count_ = 0;
+  }
+
+ private:
+  const Cipher& cipher_;
+  int count_ = 0;
+  uint32_t blocks_[N][W];
   const uint8_t* tails_[N];
   uint8_t* outs_[N];
   size_t lengths_[N];
@@ -280,13 +300,14 @@ template <bool kEncrypt, class Cipher>
 inline void EcbValues(const Cipher& cipher, const TValueSpan* values, size_t count) {
   constexpr int W = Cipher::kWords;
   constexpr size_t B = 4 * W;
-  const uint32_t zero[W] = {};
-  TLaneBatch<kEncrypt, Cipher> batch(cipher);
+  TBlockBatch<kEncrypt, false, Cipher> batch(cipher);
   for (size_t v = 0; v < count; ++v) {
     const TValueSpan& value = values[v];
     const size_t whole = value.length - value.length % B;
     for (size_t at = 0; at < whole; at += B) {
-      batch.AddBlock(value.source + at, zero, value.destination + at);
+      uint32_t words[W];
+      Cipher::LoadWords(value.source + at, words);
+      batch.Add(words, nullptr, value.destination + at);
     }
     if (whole < value.length && value.source != value.destination) {
       std::memcpy(value.destination + whole, value.source + whole, value.length - whole);
@@ -306,8 +327,8 @@ inline void ChainDecodeValues(const Cipher& cipher, bool chain, const uint8_t* v
   constexpr size_t B = 4 * W;
   uint32_t vector[W];
   Cipher::LoadWords(vectorBytes, vector);
-  TLaneBatch<false, Cipher> blocks(cipher);
-  TLaneBatch<true, Cipher> tails(cipher);
+  TBlockBatch<false, true, Cipher> blocks(cipher);
+  TKeystreamBatch<Cipher> tails(cipher);
   for (size_t v = 0; v < count; ++v) {
     const TValueSpan& value = values[v];
     if (value.length < B) {
@@ -318,9 +339,9 @@ inline void ChainDecodeValues(const Cipher& cipher, bool chain, const uint8_t* v
     uint32_t feedback[W], cipherText[W];
     CopyWords<W>(feedback, vector);
     for (size_t at = 0; at < whole; at += B) {
-      // The cipher text is read for the next feedback before the block's output may overwrite it.
+      // Read before the block's output may overwrite it (in place).
       Cipher::LoadWords(value.source + at, cipherText);
-      blocks.AddBlock(value.source + at, feedback, value.destination + at);
+      blocks.Add(cipherText, feedback, value.destination + at);
       if (chain) {
         XorWords<W>(feedback, cipherText, feedback);
       } else {
@@ -328,8 +349,7 @@ inline void ChainDecodeValues(const Cipher& cipher, bool chain, const uint8_t* v
       }
     }
     if (whole < value.length) {
-      tails.AddTail(feedback, value.source + whole, value.destination + whole,
-                    value.length - whole);
+      tails.Add(feedback, value.source + whole, value.destination + whole, value.length - whole);
     }
   }
   blocks.Flush();
