@@ -5,8 +5,9 @@
 // ModeChain, ModeCBC and ModeECB work on a block as the cipher's 32-bit words (XOR does not care
 // for byte order) and keep the feedback register in locals, so a block goes from the source into
 // registers and back out once. Where blocks do not depend on each other (ECB both ways, the
-// decoding of ModeChain and ModeCBC) the cipher takes Cipher::kLanes blocks at a time, whose
-// rounds interleave and keep the processor busy while one block waits for its table loads.
+// decoding of ModeChain and ModeCBC) the cipher takes Cipher::kLanes blocks at a time (or its
+// wider batch, see TBatchLanes), whose rounds interleave and keep the processor busy while one
+// block waits for its table loads.
 //
 // Each loop reads its blocks into locals before it writes their output, so source and
 // destination may be the same buffer.
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "tessdb/processing/cipher.h"
 
@@ -61,6 +63,54 @@ inline void ByteFeedback(int mode, bool encode, uint8_t* feedback, uint8_t* scra
   }
 }
 
+// count (1..N) blocks in place, with the widest instantiation that fits exactly.
+template <bool kEncrypt, int N, class Cipher>
+inline void TransformBlocks(const Cipher& cipher, uint32_t (*blocks)[Cipher::kWords], int count) {
+  if constexpr (N > 1) {
+    if (count < N) {
+      TransformBlocks<kEncrypt, N - 1>(cipher, blocks, count);
+      return;
+    }
+  }
+  if constexpr (kEncrypt) {
+    cipher.template EncryptWords<N>(blocks);
+  } else {
+    cipher.template DecryptWords<N>(blocks);
+  }
+}
+
+// How many independent blocks a batch collects: the cipher's kBatchLanes when it has a wider
+// form for many blocks (EncryptBatch / DecryptBatch), else its kLanes.
+template <class Cipher, class = void>
+struct TBatchLanes {
+  static constexpr int value = Cipher::kLanes;
+};
+template <class Cipher>
+struct TBatchLanes<Cipher, std::void_t<decltype(Cipher::kBatchLanes)>> {
+  static constexpr int value = Cipher::kBatchLanes;
+};
+
+// count (1..TBatchLanes) independent blocks in place: a full batch in the cipher's wide form,
+// otherwise kLanes at a time and the rest together.
+template <bool kEncrypt, class Cipher>
+inline void TransformBatch(const Cipher& cipher, uint32_t (*blocks)[Cipher::kWords], int count) {
+  constexpr int N = Cipher::kLanes;
+  if constexpr (TBatchLanes<Cipher>::value > N) {
+    if (count == TBatchLanes<Cipher>::value) {
+      if constexpr (kEncrypt) {
+        cipher.EncryptBatch(blocks);
+      } else {
+        cipher.DecryptBatch(blocks);
+      }
+      return;
+    }
+    for (; count >= N; count -= N, blocks += N) TransformBlocks<kEncrypt, N>(cipher, blocks, N);
+    if (count > 0) TransformBlocks<kEncrypt, N>(cipher, blocks, count);
+  } else {
+    TransformBlocks<kEncrypt, N>(cipher, blocks, count);
+  }
+}
+
 // ECB over `count` whole blocks, N at a time.
 template <int N, bool kEncrypt, class Cipher>
 inline size_t EcbBlocks(const Cipher& cipher, const uint8_t* source, uint8_t* destination,
@@ -71,11 +121,7 @@ inline size_t EcbBlocks(const Cipher& cipher, const uint8_t* source, uint8_t* de
   for (; done + N <= count; done += N) {
     uint32_t blocks[N][W];
     for (int j = 0; j < N; ++j) Cipher::LoadWords(source + (done + j) * B, blocks[j]);
-    if constexpr (kEncrypt) {
-      cipher.template EncryptWords<N>(blocks);
-    } else {
-      cipher.template DecryptWords<N>(blocks);
-    }
+    TransformBatch<kEncrypt>(cipher, blocks, N);
     for (int j = 0; j < N; ++j) Cipher::StoreWords(blocks[j], destination + (done + j) * B);
   }
   return done;
@@ -95,7 +141,7 @@ inline size_t ChainDecodeBlocks(const Cipher& cipher, bool chain, uint32_t* feed
       Cipher::LoadWords(source + (done + j) * B, cipherText[j]);
       CopyWords<W>(blocks[j], cipherText[j]);
     }
-    cipher.template DecryptWords<N>(blocks);
+    TransformBatch<false>(cipher, blocks, N);
     for (int j = 0; j < N; ++j) {
       XorWords<W>(blocks[j], blocks[j], feedback);
       Cipher::StoreWords(blocks[j], destination + (done + j) * B);
@@ -114,7 +160,11 @@ template <bool kEncrypt, class Cipher>
 inline void Ecb(const Cipher& cipher, const uint8_t* source, uint8_t* destination, size_t length) {
   constexpr size_t B = 4 * Cipher::kWords;
   const size_t count = length / B;
-  const size_t done = EcbBlocks<Cipher::kLanes, kEncrypt>(cipher, source, destination, count);
+  size_t done = EcbBlocks<TBatchLanes<Cipher>::value, kEncrypt>(cipher, source, destination, count);
+  if constexpr (TBatchLanes<Cipher>::value > Cipher::kLanes) {
+    done += EcbBlocks<Cipher::kLanes, kEncrypt>(cipher, source + done * B, destination + done * B,
+                                                count - done);
+  }
   EcbBlocks<1, kEncrypt>(cipher, source + done * B, destination + done * B, count - done);
   if (count * B < length && source != destination) {
     std::memcpy(destination + count * B, source + count * B, length - count * B);
@@ -176,8 +226,12 @@ void Decode(const Cipher& cipher, int mode, uint8_t* feedbackBytes, uint8_t* scr
       const bool chain = mode == ModeChain;
       uint32_t feedback[W];
       Cipher::LoadWords(feedbackBytes, feedback);
-      const size_t done =
-          ChainDecodeBlocks<Cipher::kLanes>(cipher, chain, feedback, source, destination, count);
+      size_t done = ChainDecodeBlocks<TBatchLanes<Cipher>::value>(cipher, chain, feedback, source,
+                                                                  destination, count);
+      if constexpr (TBatchLanes<Cipher>::value > Cipher::kLanes) {
+        done += ChainDecodeBlocks<Cipher::kLanes>(cipher, chain, feedback, source + done * B,
+                                                  destination + done * B, count - done);
+      }
       ChainDecodeBlocks<1>(cipher, chain, feedback, source + done * B, destination + done * B,
                            count - done);
       Cipher::StoreWords(feedback, feedbackBytes);
@@ -202,28 +256,12 @@ void Decode(const Cipher& cipher, int mode, uint8_t* feedbackBytes, uint8_t* scr
 // cipher's lanes together. A lane's input is gathered from wherever its block lies and its output
 // put back there, so a record's short fields share the lanes as a long buffer's blocks do.
 
-// count (1..N) blocks in place, with the widest instantiation that fits exactly.
-template <bool kEncrypt, int N, class Cipher>
-inline void TransformBlocks(const Cipher& cipher, uint32_t (*blocks)[Cipher::kWords], int count) {
-  if constexpr (N > 1) {
-    if (count < N) {
-      TransformBlocks<kEncrypt, N - 1>(cipher, blocks, count);
-      return;
-    }
-  }
-  if constexpr (kEncrypt) {
-    cipher.template EncryptWords<N>(blocks);
-  } else {
-    cipher.template DecryptWords<N>(blocks);
-  }
-}
-
-// Independent whole blocks gathered from several values and transformed Cipher::kLanes at a
-// time: each becomes its transformed words (xor its mask when kMasked) at its output.
+// Independent whole blocks gathered from several values and transformed a batch at a time (see
+// TBatchLanes): each becomes its transformed words (xor its mask when kMasked) at its output.
 template <bool kEncrypt, bool kMasked, class Cipher>
 class TBlockBatch {
  public:
-  static constexpr int N = Cipher::kLanes;
+  static constexpr int N = TBatchLanes<Cipher>::value;
   static constexpr int W = Cipher::kWords;
 
   explicit TBlockBatch(const Cipher& cipher) : cipher_(cipher) {}
@@ -236,7 +274,7 @@ class TBlockBatch {
   }
   void Flush() {
     if (count_ == 0) return;
-    TransformBlocks<kEncrypt, N>(cipher_, blocks_, count_);
+    TransformBatch<kEncrypt>(cipher_, blocks_, count_);
     for (int j = 0; j < count_; ++j) {
       if constexpr (kMasked) XorWords<W>(blocks_[j], blocks_[j], masks_[j]);
       Cipher::StoreWords(blocks_[j], outs_[j]);
@@ -252,12 +290,12 @@ class TBlockBatch {
   uint8_t* outs_[N];
 };
 
-// Keystream blocks E(F) of several values' tails, encrypted Cipher::kLanes at a time: each xors
+// Keystream blocks E(F) of several values' tails, encrypted a batch at a time: each xors
 // its tail's bytes into its output.
 template <class Cipher>
 class TKeystreamBatch {
  public:
-  static constexpr int N = Cipher::kLanes;
+  static constexpr int N = TBatchLanes<Cipher>::value;
   static constexpr int W = Cipher::kWords;
   static constexpr size_t B = 4 * W;
 
@@ -272,7 +310,7 @@ class TKeystreamBatch {
   }
   void Flush() {
     if (count_ == 0) return;
-    TransformBlocks<true, N>(cipher_, blocks_, count_);
+    TransformBatch<true>(cipher_, blocks_, count_);
     for (int j = 0; j < count_; ++j) {
       uint8_t keystream[B];
       Cipher::StoreWords(blocks_[j], keystream);
