@@ -8,7 +8,7 @@
 
 namespace tessdb {
 
-constexpr int kWideBlowfishBlocks = 32;
+constexpr int kWideBlowfishBlocks = 64;
 
 // The processor and the system support AVX-512F.
 bool WideBlowfishAvailable();

@@ -245,12 +245,46 @@ const uint8_t* TTessTableIO::WindowedRecord(const TRecordList& list, int positio
                     ChangeCounter());
   int filled = 0;
   valueSpans_.clear();
-  try {
-    for (; filled < count; ++filled) {
-      uint8_t* image = window_.Image(filled);
-      fileIO_.ReadRange(CheckedPosition(list[static_cast<size_t>(position + filled)].dataPosition),
-                        image, recordSize_);
+  size_t valuesPerRecord = 0;
+  // The values of the first image found, then the same places in the others.
+  const auto addValues = [&](int i) {
+    uint8_t* image = window_.Image(i);
+    if (i == 0) {
       AddEncryptedValues(image, image);
+      valuesPerRecord = valueSpans_.size();
+      return;
+    }
+    const ptrdiff_t shift = image - window_.Image(0);
+    for (size_t k = 0; k < valuesPerRecord; ++k) {
+      const TValueSpan span = valueSpans_[k];
+      valueSpans_.push_back({span.source + shift, span.destination + shift, span.length});
+    }
+  };
+  bool runs = true;
+  try {
+    while (filled < count) {
+      // Records stored one after another (as appends leave them) are read in one go; where that
+      // fails, record by record, so that the records before a damaged one are still kept.
+      const int64_t first =
+          CheckedPosition(list[static_cast<size_t>(position + filled)].dataPosition);
+      int run = 1;
+      while (runs && filled + run < count &&
+             list[static_cast<size_t>(position + filled + run)].dataPosition ==
+                 first + int64_t{run} * recordSize_) {
+        ++run;
+      }
+      uint8_t* image = window_.Image(filled);
+      if (run > 1) {
+        try {
+          fileIO_.ReadRange(first, image, int64_t{run} * recordSize_);
+        } catch (const Exception&) {
+          runs = false;
+          run = 1;
+        }
+      }
+      if (run == 1) fileIO_.ReadRange(first, image, recordSize_);
+      for (int i = 0; i < run; ++i) addValues(filled + i);
+      filled += run;
     }
   } catch (const Exception&) {
     // A record read ahead that cannot be read ends the window; the one asked for raises.
