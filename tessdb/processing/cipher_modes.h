@@ -274,8 +274,8 @@ class TBlockBatch {
   }
   void Flush() {
     if (count_ == 0) return;
-    TransformBatch<kEncrypt>(cipher_, blocks_, count_);
-    for (int j = 0; j < count_; ++j) {
+    TransformBatch<kEncrypt>(cipher_, blocks_, static_cast<int>(count_));
+    for (size_t j = 0; j < count_; ++j) {
       if constexpr (kMasked) XorWords<W>(blocks_[j], blocks_[j], masks_[j]);
       Cipher::StoreWords(blocks_[j], outs_[j]);
     }
@@ -284,7 +284,9 @@ class TBlockBatch {
 
  private:
   const Cipher& cipher_;
-  int count_ = 0;
+  // Not an int: the words stored into the blocks could alias that, and the compiler would
+  // reload the count after each of them.
+  size_t count_ = 0;
   uint32_t blocks_[N][W];
   uint32_t masks_[N][W];
   uint8_t* outs_[N];
@@ -310,8 +312,8 @@ class TKeystreamBatch {
   }
   void Flush() {
     if (count_ == 0) return;
-    TransformBatch<true>(cipher_, blocks_, count_);
-    for (int j = 0; j < count_; ++j) {
+    TransformBatch<true>(cipher_, blocks_, static_cast<int>(count_));
+    for (size_t j = 0; j < count_; ++j) {
       uint8_t keystream[B];
       Cipher::StoreWords(blocks_[j], keystream);
       for (size_t i = 0; i < lengths_[j]; ++i) outs_[j][i] = tails_[j][i] ^ keystream[i];
@@ -321,7 +323,7 @@ class TKeystreamBatch {
 
  private:
   const Cipher& cipher_;
-  int count_ = 0;
+  size_t count_ = 0;  // see TBlockBatch
   uint32_t blocks_[N][W];
   const uint8_t* tails_[N];
   uint8_t* outs_[N];
@@ -357,8 +359,8 @@ inline void EcbValues(const Cipher& cipher, const TValueSpan* values, size_t cou
 // ModeChain / ModeCBC decoding of every value: each whole block is P = D(C) xor F with F known
 // from the cipher text before it, so all blocks go side by side; the tails' E(F) go side by side
 // as well, and a value shorter than a block takes E(vector) as computed at Init.
-template <class Cipher>
-inline void ChainDecodeValues(const Cipher& cipher, bool chain, const uint8_t* vectorBytes,
+template <bool kChain, class Cipher>
+inline void ChainDecodeValues(const Cipher& cipher, const uint8_t* vectorBytes,
                               const uint8_t* vectorKeystream, const TValueSpan* values,
                               size_t count) {
   constexpr int W = Cipher::kWords;
@@ -374,13 +376,16 @@ inline void ChainDecodeValues(const Cipher& cipher, bool chain, const uint8_t* v
       continue;
     }
     const size_t whole = value.length - value.length % B;
+    // In locals: the batch's stores could alias the span.
+    const uint8_t* const source = value.source;
+    uint8_t* const destination = value.destination;
     uint32_t feedback[W], cipherText[W];
     CopyWords<W>(feedback, vector);
     for (size_t at = 0; at < whole; at += B) {
       // Read before the block's output may overwrite it (in place).
-      Cipher::LoadWords(value.source + at, cipherText);
-      blocks.Add(cipherText, feedback, value.destination + at);
-      if (chain) {
+      Cipher::LoadWords(source + at, cipherText);
+      blocks.Add(cipherText, feedback, destination + at);
+      if constexpr (kChain) {
         XorWords<W>(feedback, cipherText, feedback);
       } else {
         CopyWords<W>(feedback, cipherText);
@@ -545,7 +550,11 @@ void DecodeValues(const Cipher& cipher, int mode, const uint8_t* vector,
   switch (mode) {
     case ModeChain:
     case ModeCBC:
-      ChainDecodeValues(cipher, mode == ModeChain, vector, vectorKeystream, values, count);
+      if (mode == ModeChain) {
+        ChainDecodeValues<true>(cipher, vector, vectorKeystream, values, count);
+      } else {
+        ChainDecodeValues<false>(cipher, vector, vectorKeystream, values, count);
+      }
       break;
     case ModeCFB8:
     case ModeOFB8:
