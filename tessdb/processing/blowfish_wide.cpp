@@ -79,7 +79,11 @@ __attribute__((target("avx512f"))) void Rounds(const uint32_t* s, const uint32_t
 }  // namespace
 
 bool WideBlowfishAvailable() {
-  static const bool available = __builtin_cpu_supports("avx512f");
+  // Also right when a cipher is made before the static constructors have run.
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0;
+  }();
   return available;
 }
 
