@@ -8,6 +8,28 @@
 
 namespace tessdb {
 
+namespace {
+
+// A field value from a decoded image into a buffer: a few fixed-size moves (overlapping where the
+// size is not a multiple) instead of a library call per field of every record read.
+inline void CopyFieldValue(uint8_t* target, const uint8_t* source, size_t size) {
+  if (size >= 16) {
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16) std::memcpy(target + at, source + at, 16);
+    if (at < size) std::memcpy(target + size - 16, source + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(target, source, 8);
+    std::memcpy(target + size - 8, source + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(target, source, 4);
+    std::memcpy(target + size - 4, source + size - 4, 4);
+  } else {
+    for (size_t i = 0; i < size; ++i) target[i] = source[i];
+  }
+}
+
+}  // namespace
+
 TTessTableIO::TTessTableIO(TTessDBFileIO& fileIO, std::string tableName)
     : fileIO_(fileIO), tableName_(std::move(tableName)) {}
 
@@ -202,7 +224,7 @@ void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, i
           item.Blob()->SetSource(fileIO_, dataPosition + offset, FieldCompressed(f),
                                  FieldEncrypted(f));
         } else {
-          std::memcpy(item.Buffer(), image + offset, static_cast<size_t>(item.Size()));
+          CopyFieldValue(item.Buffer(), image + offset, static_cast<size_t>(item.Size()));
         }
       }
       return;
