@@ -1,5 +1,8 @@
 #include "tessdb/processing/blowfish_wide.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC's AVX-512 shift intrinsics start from an undefined register and then warn of it.
@@ -80,7 +83,11 @@ __attribute__((target("avx512f"))) void Rounds(const uint32_t* s, const uint32_t
 
 bool WideBlowfishAvailable() {
   // Also right when a cipher is made before the static constructors have run.
+  // TESSDB_NO_AVX512 (set, not "0") keeps to the scalar lanes: to compare them, or to rule the
+  // wide path out when looking into a problem.
   static const bool available = [] {
+    const char* off = std::getenv("TESSDB_NO_AVX512");
+    if (off != nullptr && *off != '\0' && std::strcmp(off, "0") != 0) return false;
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") != 0;
   }();
