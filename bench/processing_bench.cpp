@@ -1,8 +1,9 @@
 // Throughput of the stored-data processing on 1 MiB buffers, each figure beside its anchor's in
 // the same run: each cipher in each mode, encoding and decoding, against libgcrypt (Blowfish,
-// GOST 28147-89) and nettle (Twofish) in ECB and CBC with the same 20-byte key; the ZLIB framing
-// at each level byte, both directions, against zlib's compress2/uncompress at the same zlib
-// level. Prints MB/s (10^6 bytes per second) of ours and theirs and the ratio ours/theirs.
+// GOST 28147-89) and nettle (Twofish) in ECB and CBC with the same 20-byte key; the values of
+// many small records processed together against one by one; the ZLIB framing at each level
+// byte, both directions, against zlib's compress2/uncompress at the same zlib level. Prints MB/s
+// (10^6 bytes per second) of ours and theirs and the ratio ours/theirs.
 //
 // Usage: processing_bench [seconds per measurement, default 0.3]
 #include <gcrypt.h>
@@ -174,6 +175,67 @@ void CipherTable() {
   }
 }
 
+// The values of many records at once (EncodeValues / DecodeValues, as a record window fill and an
+// append use them) against the same values one by one (a buffer operation and Done per value).
+// The records are shaped like the catalog table's: texts of 31 and 41 bytes, two 4-byte numbers.
+void ValuesTable() {
+  const TCipherCase cases[] = {
+      {"Blowfish", [] { return std::make_unique<TEnc_Blowfish>(); }, 0},
+      {"Twofish", [] { return std::make_unique<TEnc_Twofish>(); }, 0},
+      {"Gost", [] { return std::make_unique<TEnc_Gost>(); }, 0},
+  };
+  const char* modeNames[] = {"Chain", "CBC", "CFB8", "OFB8", "ECB"};
+  constexpr size_t kRecords = 4096;
+  constexpr size_t kLengths[] = {31, 41, 4, 4};
+  constexpr size_t kRecordSize = 31 + 41 + 4 + 4;
+  std::vector<uint8_t> records(kRecords * kRecordSize);
+  for (size_t i = 0; i < records.size(); ++i) records[i] = static_cast<uint8_t>(i * 7 + i / 5);
+  std::vector<TValueSpan> values;
+  for (size_t r = 0; r < kRecords; ++r) {
+    size_t at = r * kRecordSize;
+    for (size_t length : kLengths) {
+      values.push_back({records.data() + at, records.data() + at, length});
+      at += length;
+    }
+  }
+  const size_t bytes = records.size();
+  uint8_t key[20];
+  for (int i = 0; i < 20; ++i) key[i] = static_cast<uint8_t>(i * 13 + 5);
+
+  std::printf(
+      "\nvalues one by one vs together: MB/s of %zu records of 31 + 41 + 4 + 4 bytes, "
+      "ratio = together / one by one\n",
+      kRecords);
+  std::printf("%-9s %-6s %10s %10s %7s %10s %10s %7s\n", "cipher", "mode", "tog. enc", "one enc",
+              "ratio", "tog. dec", "one dec", "ratio");
+  for (const TCipherCase& c : cases) {
+    auto cipher = c.make();
+    cipher->Init(key, sizeof key);
+    for (int mode = ModeChain; mode <= ModeECB; ++mode) {
+      cipher->SetMode(mode);
+      const auto oneByOne = [&](bool encode) {
+        for (const TValueSpan& value : values) {
+          if (encode) {
+            cipher->EncodeBuffer(value.source, value.destination, value.length);
+          } else {
+            cipher->DecodeBuffer(value.source, value.destination, value.length);
+          }
+          cipher->Done();
+        }
+      };
+      const TRates enc = CompareRates(
+          bytes, [&] { cipher->EncodeValues(values.data(), values.size()); },
+          [&] { oneByOne(true); });
+      const TRates dec = CompareRates(
+          bytes, [&] { cipher->DecodeValues(values.data(), values.size()); },
+          [&] { oneByOne(false); });
+      std::printf("%-9s %-6s %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f\n", c.name, modeNames[mode],
+                  enc.ours, enc.theirs, enc.ours / enc.theirs, dec.ours, dec.theirs,
+                  dec.ours / dec.theirs);
+    }
+  }
+}
+
 // The ZLIB framing against zlib's own one-call compress2/uncompress at the same zlib level on the
 // same bytes, each direction.
 void ZlibTable() {
@@ -239,6 +301,7 @@ int main(int argc, char** argv) {
   gcry_check_version(nullptr);
   gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
   CipherTable();
+  ValuesTable();
   ZlibTable();
   return 0;
 }

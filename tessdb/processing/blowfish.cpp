@@ -48,6 +48,22 @@ inline void TEnc_Blowfish::DecryptWords(uint32_t (*blocks)[kWords]) const {
   }
 }
 
+void TEnc_Blowfish::EncryptBatch(uint32_t (*blocks)[kWords]) const {
+  if (wide_) {
+    WideBlowfishEncrypt(&s_[0][0], p_, blocks);
+    return;
+  }
+  for (int i = 0; i < kBatchLanes; i += kLanes) EncryptWords<kLanes>(blocks + i);
+}
+
+void TEnc_Blowfish::DecryptBatch(uint32_t (*blocks)[kWords]) const {
+  if (wide_) {
+    WideBlowfishDecrypt(&s_[0][0], p_, blocks);
+    return;
+  }
+  for (int i = 0; i < kBatchLanes; i += kLanes) DecryptWords<kLanes>(blocks + i);
+}
+
 void TEnc_Blowfish::SetupKey(const uint8_t* key, size_t length) {
   std::memcpy(p_, blowfish_constants::kInitialP, sizeof p_);
   std::memcpy(s_, blowfish_constants::kInitialS, sizeof s_);

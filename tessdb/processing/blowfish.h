@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "tessdb/processing/blowfish_wide.h"
 #include "tessdb/processing/cipher.h"
 
 namespace tessdb {
@@ -22,6 +23,10 @@ class TEnc_Blowfish final : public TBlockCipher<TEnc_Blowfish, 8, TWordOrder::Bi
   void EncryptWords(uint32_t (*blocks)[kWords]) const;
   template <int N>
   void DecryptWords(uint32_t (*blocks)[kWords]) const;
+  // kBatchLanes blocks at once, where many independent blocks wait (blowfish_wide.h).
+  static constexpr int kBatchLanes = kWideBlowfishBlocks;
+  void EncryptBatch(uint32_t (*blocks)[kWords]) const;
+  void DecryptBatch(uint32_t (*blocks)[kWords]) const;
 
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;
@@ -32,8 +37,10 @@ class TEnc_Blowfish final : public TBlockCipher<TEnc_Blowfish, 8, TWordOrder::Bi
     return ((s_[0][x >> 24] + s_[1][(x >> 16) & 0xFF]) ^ s_[2][(x >> 8) & 0xFF]) + s_[3][x & 0xFF];
   }
 
+  // The S-boxes one after another, as the wide functions read them.
   uint32_t s_[4][256];
   uint32_t p_[18];
+  bool wide_ = WideBlowfishAvailable();
 };
 
 }  // namespace tessdb

@@ -22,6 +22,8 @@ void TEncrypt::Init(const void* key, size_t keyLength, const void* vector) {
     EncryptBlock(vector_);
   }
   std::memcpy(feedback_, vector_, static_cast<size_t>(blockSize_));
+  std::memcpy(vectorKeystream_, vector_, static_cast<size_t>(blockSize_));
+  EncryptBlock(vectorKeystream_);
   initialized_ = true;
 }
 
@@ -38,6 +40,7 @@ void TEncrypt::Protect() {
   std::memset(vector_, 0, sizeof vector_);
   std::memset(feedback_, 0, sizeof feedback_);
   std::memset(scratch_, 0, sizeof scratch_);
+  std::memset(vectorKeystream_, 0, sizeof vectorKeystream_);
 }
 
 void TEncrypt::Done() {
@@ -62,6 +65,18 @@ void TEncrypt::DecodeBuffer(const void* source, void* destination, size_t length
   CheckReady();
   DecodeModes(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination), length);
   std::memset(scratch_, 0, sizeof scratch_);
+}
+
+void TEncrypt::EncodeValues(const TValueSpan* values, size_t count) {
+  CheckReady();
+  EncodeValueModes(values, count);
+  Done();
+}
+
+void TEncrypt::DecodeValues(const TValueSpan* values, size_t count) {
+  CheckReady();
+  DecodeValueModes(values, count);
+  Done();
 }
 
 }  // namespace tessdb

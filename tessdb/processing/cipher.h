@@ -29,6 +29,13 @@ enum TCipherMode : int {
   ModeECB = 4,    // whole blocks alone; a tail shorter than B is left unchanged
 };
 
+// One value of a batch: length bytes from source to destination (the same buffer or apart).
+struct TValueSpan {
+  const uint8_t* source;
+  uint8_t* destination;
+  size_t length;
+};
+
 class TEncrypt {
  public:
   static constexpr int kMaxBlockSize = 16;
@@ -63,6 +70,11 @@ class TEncrypt {
 
   void EncodeBuffer(const void* source, void* destination, size_t length);
   void DecodeBuffer(const void* source, void* destination, size_t length);
+  // Each value as a message of its own, starting from the vector: the same bytes as
+  // EncodeBuffer / DecodeBuffer and Done per value, but the blocks of different values (and the
+  // independent blocks of one value) go through the cipher side by side. Ends as Done does.
+  void EncodeValues(const TValueSpan* values, size_t count);
+  void DecodeValues(const TValueSpan* values, size_t count);
 
   // One block in place with the current key (no mode, no key check). For tests and tools.
   virtual void EncryptBlock(uint8_t* block) const = 0;
@@ -82,8 +94,12 @@ class TEncrypt {
   // (cipher_modes.h). Called with a valid mode and a keyed cipher.
   virtual void EncodeModes(const uint8_t* source, uint8_t* destination, size_t length) = 0;
   virtual void DecodeModes(const uint8_t* source, uint8_t* destination, size_t length) = 0;
+  virtual void EncodeValueModes(const TValueSpan* values, size_t count) = 0;
+  virtual void DecodeValueModes(const TValueSpan* values, size_t count) = 0;
 
   uint8_t vector_[kMaxBlockSize] = {};
+  // E(vector): the keystream of a ModeChain or ModeCBC value shorter than a block.
+  uint8_t vectorKeystream_[kMaxBlockSize] = {};
   uint8_t feedback_[kMaxBlockSize] = {};
   uint8_t scratch_[kMaxBlockSize] = {};
 
@@ -136,6 +152,8 @@ class TBlockCipher : public TEncrypt {
 
   void EncodeModes(const uint8_t* source, uint8_t* destination, size_t length) override;
   void DecodeModes(const uint8_t* source, uint8_t* destination, size_t length) override;
+  void EncodeValueModes(const TValueSpan* values, size_t count) override;
+  void DecodeValueModes(const TValueSpan* values, size_t count) override;
 };
 
 }  // namespace tessdb

@@ -18,6 +18,12 @@ class TEncAlgo_Base : public TEncryptAlgo {
   void Done() override { cipher_->Done(); }
   void EncodeBuffer(const uint8_t* source, uint8_t* destination, int64_t length) override;
   void DecodeBuffer(const uint8_t* source, uint8_t* destination, int64_t length) override;
+  void EncodeValues(const TValueSpan* values, size_t count) override {
+    cipher_->EncodeValues(values, count);
+  }
+  void DecodeValues(const TValueSpan* values, size_t count) override {
+    cipher_->DecodeValues(values, count);
+  }
 
   TEncrypt& Cipher() { return *cipher_; }
   const TEncrypt& Cipher() const { return *cipher_; }

@@ -12,6 +12,20 @@ void TEncryptAlgo::DecodeStream(TStream& source, TStream& destination, int64_t s
   ProcessStream(source, destination, size, false);
 }
 
+void TEncryptAlgo::EncodeValues(const TValueSpan* values, size_t count) {
+  for (size_t v = 0; v < count; ++v) {
+    EncodeBuffer(values[v].source, values[v].destination, static_cast<int64_t>(values[v].length));
+    Done();
+  }
+}
+
+void TEncryptAlgo::DecodeValues(const TValueSpan* values, size_t count) {
+  for (size_t v = 0; v < count; ++v) {
+    DecodeBuffer(values[v].source, values[v].destination, static_cast<int64_t>(values[v].length));
+    Done();
+  }
+}
+
 void TEncryptAlgo::ProcessStream(TStream& source, TStream& destination, int64_t size, bool encode) {
   const auto progress = [&](int percent) {
     if (encode) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tessdb/processing/cipher.h"
 #include "tessdb/processing/data_process_algo.h"
 
 namespace tessdb {
@@ -24,6 +25,10 @@ class TEncryptAlgo : public TDataProcessAlgo {
   // Length bytes; source may equal destination. A length of 0 or less does nothing.
   virtual void EncodeBuffer(const uint8_t* source, uint8_t* destination, int64_t length) = 0;
   virtual void DecodeBuffer(const uint8_t* source, uint8_t* destination, int64_t length) = 0;
+  // Each value as a message of its own (a buffer operation and Done per value); the algorithm
+  // may process them together.
+  virtual void EncodeValues(const TValueSpan* values, size_t count);
+  virtual void DecodeValues(const TValueSpan* values, size_t count);
 
   void EncodeStream(TStream& source, TStream& destination, int64_t size) override;
   void DecodeStream(TStream& source, TStream& destination, int64_t size) override;

@@ -78,4 +78,16 @@ void TEncryptMgr::DecodeBuffer(const uint8_t* source, uint8_t* destination, int6
   algo.DecodeBuffer(source, destination, length);
 }
 
+void TEncryptMgr::EncodeValues(const TValueSpan* values, size_t count) {
+  TEncryptAlgo& algo = Current();
+  TDoneOnExit done(algo);
+  algo.EncodeValues(values, count);
+}
+
+void TEncryptMgr::DecodeValues(const TValueSpan* values, size_t count) {
+  TEncryptAlgo& algo = Current();
+  TDoneOnExit done(algo);
+  algo.DecodeValues(values, count);
+}
+
 }  // namespace tessdb

@@ -28,6 +28,9 @@ class TEncryptMgr : public TDataProcessMgr {
   // Length bytes; source may equal destination.
   void EncodeBuffer(const uint8_t* source, uint8_t* destination, int64_t length);
   void DecodeBuffer(const uint8_t* source, uint8_t* destination, int64_t length);
+  // Each value as a message of its own, processed together (see TEncrypt::EncodeValues).
+  void EncodeValues(const TValueSpan* values, size_t count);
+  void DecodeValues(const TValueSpan* values, size_t count);
 
   TEncryptAlgo* Algo() const { return algo_.get(); }
 

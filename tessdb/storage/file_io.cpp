@@ -518,6 +518,18 @@ void TTessDBFileIO::DecodeBuffer(const uint8_t* source, uint8_t* destination, bo
   encryptMgr_->DecodeBuffer(source, destination, length);
 }
 
+void TTessDBFileIO::EncodeValues(const TValueSpan* values, size_t count) {
+  if (count == 0) return;
+  std::lock_guard<std::mutex> guard(processingMutex_);
+  encryptMgr_->EncodeValues(values, count);
+}
+
+void TTessDBFileIO::DecodeValues(const TValueSpan* values, size_t count) {
+  if (count == 0) return;
+  std::lock_guard<std::mutex> guard(processingMutex_);
+  encryptMgr_->DecodeValues(values, count);
+}
+
 TStream& TTessDBFileIO::Stream() {
   if (stream_ == nullptr) {
     throw EDatabaseError("Cannot perform this operation on a closed database");

@@ -161,6 +161,10 @@ class TTessDBFileIO {
   // Fixed-size values: the cipher's buffer operation, or a copy without encrypt. Never compressed.
   void EncodeBuffer(const uint8_t* source, uint8_t* destination, bool encrypt, int64_t length);
   void DecodeBuffer(const uint8_t* source, uint8_t* destination, bool encrypt, int64_t length);
+  // Several encrypted fixed-size values at once, each as its own buffer operation would (the
+  // cipher runs their blocks side by side).
+  void EncodeValues(const TValueSpan* values, size_t count);
+  void DecodeValues(const TValueSpan* values, size_t count);
 
   const std::string& FileName() const { return fileName_; }
   TTessDBMediumType MediumType() const { return mediumType_; }

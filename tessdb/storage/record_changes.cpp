@@ -329,7 +329,8 @@ int64_t TTessTableIO::AppendRecordTabItem(int32_t recordNo) {
 
 void TTessTableIO::WriteNewRecordData(TFieldBuffers& buffers, int64_t dataPosition,
                                       int32_t autoIncValue) {
-  std::vector<uint8_t> image(static_cast<size_t>(recordSize_), 0);
+  std::vector<uint8_t>& image = recordScratch_;
+  image.assign(static_cast<size_t>(recordSize_), 0);
   bool hasBlobs = false;
   for (int f = 0; f < buffers.Count(); ++f) {
     hasBlobs = hasBlobs || (buffers[f].IsBlob() && buffers[f].Active());
@@ -337,19 +338,31 @@ void TTessTableIO::WriteNewRecordData(TFieldBuffers& buffers, int64_t dataPositi
   // The data area is reserved first, so that the blobs follow it.
   if (hasBlobs) fileIO_.WriteRange(dataPosition, image.data(), recordSize_);
 
-  TMemoryStream encoded;
+  // The fixed-size values are encrypted together, before the blobs are placed.
+  valueSpans_.clear();
   for (int f = 0; f < buffers.Count(); ++f) {
     TFieldBufferItem& item = buffers[f];
     uint8_t* slot = image.data() + fieldOffsets_[static_cast<size_t>(f)];
+    const uint8_t* value = nullptr;
     if (!item.Active()) {
-      if (f == autoIncField_) {
-        fileIO_.EncodeBuffer(reinterpret_cast<const uint8_t*>(&autoIncValue), slot,
-                             FieldEncrypted(f), FieldSize(f));
-      }
-    } else if (item.IsBlob()) {
-      PlaceNewBlob(f, *item.Blob(), slot, encoded);
+      if (f == autoIncField_) value = reinterpret_cast<const uint8_t*>(&autoIncValue);
+    } else if (!item.IsBlob()) {
+      value = item.Buffer();
+    }
+    if (value == nullptr) continue;
+    if (FieldEncrypted(f)) {
+      valueSpans_.push_back({value, slot, static_cast<size_t>(FieldSize(f))});
     } else {
-      fileIO_.EncodeBuffer(item.Buffer(), slot, FieldEncrypted(f), item.Size());
+      std::memmove(slot, value, static_cast<size_t>(FieldSize(f)));
+    }
+  }
+  fileIO_.EncodeValues(valueSpans_.data(), valueSpans_.size());
+
+  TMemoryStream encoded;
+  for (int f = 0; f < buffers.Count(); ++f) {
+    TFieldBufferItem& item = buffers[f];
+    if (item.Active() && item.IsBlob()) {
+      PlaceNewBlob(f, *item.Blob(), image.data() + fieldOffsets_[static_cast<size_t>(f)], encoded);
     }
   }
   fileIO_.WriteRange(dataPosition, image.data(), recordSize_);

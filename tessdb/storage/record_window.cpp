@@ -40,7 +40,9 @@ void TRecordWindow::BeginFill(const TRecordList& list, int position, int count, 
   fillStart_ = static_cast<int>(items_.size());
   lastFill_ = count;
   items_.insert(items_.end(), list.begin() + position, list.begin() + position + count);
-  images_.resize(items_.size() * static_cast<size_t>(recordSize));
+  // The buffer only grows: a new window reuses it without clearing (every image is read whole).
+  const size_t bytes = items_.size() * static_cast<size_t>(recordSize);
+  if (images_.size() < bytes) images_.resize(bytes);
 }
 
 void TRecordWindow::FinishFill(int filled) {

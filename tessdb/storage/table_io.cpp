@@ -8,6 +8,28 @@
 
 namespace tessdb {
 
+namespace {
+
+// A field value from a decoded image into a buffer: a few fixed-size moves (overlapping where the
+// size is not a multiple) instead of a library call per field of every record read.
+inline void CopyFieldValue(uint8_t* target, const uint8_t* source, size_t size) {
+  if (size >= 16) {
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16) std::memcpy(target + at, source + at, 16);
+    if (at < size) std::memcpy(target + size - 16, source + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(target, source, 8);
+    std::memcpy(target + size - 8, source + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(target, source, 4);
+    std::memcpy(target + size - 4, source + size - 4, 4);
+  } else {
+    for (size_t i = 0; i < size; ++i) target[i] = source[i];
+  }
+}
+
+}  // namespace
+
 TTessTableIO::TTessTableIO(TTessDBFileIO& fileIO, std::string tableName)
     : fileIO_(fileIO), tableName_(std::move(tableName)) {}
 
@@ -166,15 +188,16 @@ void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, i
           item.Blob()->SetSource(fileIO_, dataPosition + offset, FieldCompressed(f),
                                  FieldEncrypted(f));
         } else {
-          std::memcpy(item.Buffer(), image + offset, static_cast<size_t>(item.Size()));
+          CopyFieldValue(item.Buffer(), image + offset, static_cast<size_t>(item.Size()));
         }
       }
       return;
     }
   }
   TFileLockGuard lock(fileIO_, lockRetryCount_, lockWaitTime_);
-  recordScratch_.assign(static_cast<size_t>(recordSize_), 0);
+  recordScratch_.resize(static_cast<size_t>(recordSize_));
   fileIO_.ReadRange(dataPosition, recordScratch_.data(), recordSize_);
+  valueSpans_.clear();
   for (int f = 0; f < buffers.Count(); ++f) {
     TFieldBufferItem& item = buffers[f];
     if (!item.Active()) continue;
@@ -185,11 +208,14 @@ void TTessTableIO::ReadRecord(TFieldBuffers& buffers, const TRecordList& list, i
     const int32_t offset = fieldOffsets_[static_cast<size_t>(f)];
     if (item.IsBlob()) {
       item.Blob()->SetSource(fileIO_, dataPosition + offset, FieldCompressed(f), FieldEncrypted(f));
+    } else if (FieldEncrypted(f)) {
+      valueSpans_.push_back(
+          {recordScratch_.data() + offset, item.Buffer(), static_cast<size_t>(item.Size())});
     } else {
-      fileIO_.DecodeBuffer(recordScratch_.data() + offset, item.Buffer(), FieldEncrypted(f),
-                           item.Size());
+      std::memcpy(item.Buffer(), recordScratch_.data() + offset, static_cast<size_t>(item.Size()));
     }
   }
+  fileIO_.DecodeValues(valueSpans_.data(), valueSpans_.size());
 }
 
 const uint8_t* TTessTableIO::WindowedRecord(const TRecordList& list, int position) {
@@ -204,26 +230,71 @@ const uint8_t* TTessTableIO::WindowedRecord(const TRecordList& list, int positio
   window_.BeginFill(list, position, count, recordSize_, fileIO_.ReadChangeCounter(tableNo_),
                     ChangeCounter());
   int filled = 0;
+  valueSpans_.clear();
+  size_t valuesPerRecord = 0;
+  // The values of the first image found, then the same places in the others.
+  const auto addValues = [&](int i) {
+    uint8_t* image = window_.Image(i);
+    if (i == 0) {
+      AddEncryptedValues(image, image);
+      valuesPerRecord = valueSpans_.size();
+      return;
+    }
+    const ptrdiff_t shift = image - window_.Image(0);
+    for (size_t k = 0; k < valuesPerRecord; ++k) {
+      const TValueSpan span = valueSpans_[k];
+      valueSpans_.push_back({span.source + shift, span.destination + shift, span.length});
+    }
+  };
+  bool runs = true;
   try {
-    for (; filled < count; ++filled) {
-      ReadRecordImage(list[static_cast<size_t>(position + filled)].dataPosition,
-                      window_.Image(filled));
+    while (filled < count) {
+      // Records stored one after another (as appends leave them) are read in one go; where that
+      // fails, record by record, so that the records before a damaged one are still kept.
+      const int64_t first =
+          CheckedPosition(list[static_cast<size_t>(position + filled)].dataPosition);
+      int run = 1;
+      while (runs && filled + run < count &&
+             list[static_cast<size_t>(position + filled + run)].dataPosition ==
+                 first + int64_t{run} * recordSize_) {
+        ++run;
+      }
+      uint8_t* image = window_.Image(filled);
+      if (run > 1) {
+        try {
+          fileIO_.ReadRange(first, image, int64_t{run} * recordSize_);
+        } catch (const Exception&) {
+          runs = false;
+          run = 1;
+        }
+      }
+      if (run == 1) fileIO_.ReadRange(first, image, recordSize_);
+      for (int i = 0; i < run; ++i) addValues(filled + i);
+      filled += run;
     }
   } catch (const Exception&) {
     // A record read ahead that cannot be read ends the window; the one asked for raises.
-    window_.FinishFill(filled);
-    if (filled == 0) throw;
+    if (filled == 0) {
+      window_.FinishFill(0);
+      throw;
+    }
+  }
+  // The records read are decoded together, so that the cipher works on many blocks at once.
+  try {
+    fileIO_.DecodeValues(valueSpans_.data(), valueSpans_.size());
+  } catch (...) {
+    window_.FinishFill(0);
+    throw;
   }
   window_.FinishFill(filled);
   return window_.Image(0);
 }
 
-void TTessTableIO::ReadRecordImage(int32_t dataPosition, uint8_t* image) {
-  fileIO_.ReadRange(CheckedPosition(dataPosition), image, recordSize_);
+void TTessTableIO::AddEncryptedValues(const uint8_t* image, uint8_t* target) {
   for (int f = 0; f < fieldDefs_.Count(); ++f) {
-    if (IsBlobType(fieldDefs_[f].typeCode)) continue;
-    uint8_t* value = image + fieldOffsets_[static_cast<size_t>(f)];
-    fileIO_.DecodeBuffer(value, value, FieldEncrypted(f), FieldSize(f));
+    if (IsBlobType(fieldDefs_[f].typeCode) || !FieldEncrypted(f)) continue;
+    const size_t offset = static_cast<size_t>(fieldOffsets_[static_cast<size_t>(f)]);
+    valueSpans_.push_back({image + offset, target + offset, static_cast<size_t>(FieldSize(f))});
   }
 }
 

@@ -260,8 +260,9 @@ class TTessTableIO {
   // the lock when it does not hold it; nullptr during a change of the file and when the file
   // has no read mapping to prove the window current with.
   const uint8_t* WindowedRecord(const TRecordList& list, int position);
-  // Reads the data area at dataPosition into image and decodes its non-blob fields in place.
-  void ReadRecordImage(int32_t dataPosition, uint8_t* image);
+  // Adds the encrypted non-blob fields of a stored data area to valueSpans_, to be decoded from
+  // there into the same places of target (which may be the image itself).
+  void AddEncryptedValues(const uint8_t* image, uint8_t* target);
   // Field f's decoded stored value of the record whose data area is at dataPosition, into the
   // scratch buffer (non-blob) or the scratch stream (blob); returns its address and size.
   std::pair<const uint8_t*, size_t> ReadStoredValue(int32_t dataPosition, int fieldNo);
@@ -356,8 +357,9 @@ class TTessTableIO {
   std::vector<TValueView> keyViews_;
   bool listsLoaded_ = false;
   TRecordWindow window_;
-  // Reused by record reads and key searches, so the hot paths do not allocate.
+  // Reused by record reads, appends and key searches, so the hot paths do not allocate.
   std::vector<uint8_t> recordScratch_;
+  std::vector<TValueSpan> valueSpans_;
   std::vector<uint8_t> valueScratch_;
   TMemoryStream blobScratch_;
   uint64_t checkedInChange_ = 0;     // the file's change (ChangeSerial) that checked the header

@@ -173,6 +173,84 @@ TEST_P(CipherModes, FeedbackCarriesOverBetweenBuffers) {
   EXPECT_EQ(decoded, plain);
 }
 
+// Values processed together give the bytes of each value processed alone (a buffer and Done),
+// in place and apart, whatever the mix of lengths; the register ends at the vector.
+TEST_P(CipherModes, ValuesTogetherMatchValuesOneByOne) {
+  const size_t b = static_cast<size_t>(cipher_->BlockSize());
+  const size_t kinds[] = {0, 1, b - 1, b, b + 1, 2 * b + 3, 5 * b, 75};
+  for (size_t count : {size_t{1}, size_t{3}, size_t{40}, size_t{300}}) {
+    SCOPED_TRACE(count);
+    std::vector<TBytes> plain;
+    for (size_t v = 0; v < count; ++v) {
+      plain.push_back(RandomBytes(random_, kinds[random_() % std::size(kinds)]));
+    }
+    std::vector<TBytes> expected;
+    for (const TBytes& value : plain) {
+      TBytes encoded(value.size());
+      cipher_->EncodeBuffer(value.data(), encoded.data(), value.size());
+      cipher_->Done();
+      expected.push_back(encoded);
+    }
+
+    // Apart: source and destination in different buffers; in place for the decoding.
+    std::vector<TBytes> encoded(count);
+    std::vector<TValueSpan> spans;
+    for (size_t v = 0; v < count; ++v) {
+      encoded[v].assign(plain[v].size(), 0);
+      spans.push_back({plain[v].data(), encoded[v].data(), plain[v].size()});
+    }
+    cipher_->EncodeValues(spans.data(), spans.size());
+    ASSERT_EQ(encoded, expected);
+    EXPECT_EQ(TBytes(cipher_->Feedback(), cipher_->Feedback() + b), vector_);
+
+    for (size_t v = 0; v < count; ++v)
+      spans[v] = {encoded[v].data(), encoded[v].data(), encoded[v].size()};
+    cipher_->DecodeValues(spans.data(), spans.size());
+    EXPECT_EQ(encoded, plain);
+    EXPECT_EQ(TBytes(cipher_->Feedback(), cipher_->Feedback() + b), vector_);
+
+    // In place for the encoding, apart for the decoding.
+    std::vector<TBytes> inPlace = plain, decoded(count);
+    for (size_t v = 0; v < count; ++v) {
+      spans[v] = {inPlace[v].data(), inPlace[v].data(), inPlace[v].size()};
+    }
+    cipher_->EncodeValues(spans.data(), spans.size());
+    EXPECT_EQ(inPlace, expected);
+    for (size_t v = 0; v < count; ++v) {
+      decoded[v].assign(inPlace[v].size(), 0);
+      spans[v] = {inPlace[v].data(), decoded[v].data(), inPlace[v].size()};
+    }
+    cipher_->DecodeValues(spans.data(), spans.size());
+    EXPECT_EQ(decoded, plain);
+  }
+}
+
+// A register left mid-message by a buffer operation does not leak into values processed
+// together: each starts from the vector.
+TEST_P(CipherModes, ValuesStartFromTheVectorWhateverTheRegister) {
+  const TBytes plain = RandomBytes(random_, 37);
+  TBytes alone(plain.size()), together(plain.size()), scrap(13);
+  cipher_->EncodeBuffer(plain.data(), alone.data(), plain.size());
+  cipher_->Done();
+  cipher_->EncodeBuffer(plain.data(), scrap.data(), scrap.size());
+  const TValueSpan span{plain.data(), together.data(), plain.size()};
+  cipher_->EncodeValues(&span, 1);
+  EXPECT_EQ(together, alone);
+
+  // A vector given with the key: short values too take their keystream from it.
+  const TBytes vector = RandomBytes(random_, static_cast<size_t>(cipher_->BlockSize()));
+  cipher_->Init(key_.data(), key_.size(), vector.data());
+  for (size_t length : {size_t{1}, vector.size() - 1, vector.size() + 1}) {
+    const TBytes value(plain.begin(), plain.begin() + static_cast<ptrdiff_t>(length));
+    TBytes one(length), both(length);
+    cipher_->EncodeBuffer(value.data(), one.data(), length);
+    cipher_->Done();
+    const TValueSpan shortSpan{value.data(), both.data(), length};
+    cipher_->EncodeValues(&shortSpan, 1);
+    EXPECT_EQ(both, one) << length;
+  }
+}
+
 std::vector<TModeCase> AllModeCases() {
   std::vector<TModeCase> cases;
   for (TCipherKind kind : {TCipherKind::Blowfish, TCipherKind::Twofish, TCipherKind::Gost}) {
@@ -252,6 +330,9 @@ TEST(CipherMisuse, UnkeyedCipherAndUnknownMode) {
     c.cipher->EncodeBuffer(buffer, buffer, sizeof buffer);
     c.cipher->Protect();
     EXPECT_THROW(c.cipher->EncodeBuffer(buffer, buffer, 1), EEncryptException);
+    const TValueSpan span{buffer, buffer, sizeof buffer};
+    EXPECT_THROW(c.cipher->EncodeValues(&span, 1), EEncryptException);
+    EXPECT_THROW(c.cipher->DecodeValues(&span, 0), EEncryptException);
 
     // A damaged file may carry any mode byte: refuse it instead of leaving the output unwritten.
     c.cipher->InitKey("x");
@@ -262,6 +343,7 @@ TEST(CipherMisuse, UnkeyedCipherAndUnknownMode) {
     } catch (const EDatabaseError& e) {
       EXPECT_EQ(e.Message(), "General error");
     }
+    EXPECT_THROW(c.cipher->DecodeValues(&span, 1), EDatabaseError);
   }
 }
 

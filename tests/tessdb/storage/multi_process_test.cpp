@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -237,6 +238,58 @@ TEST(MultiProcess, RecordReadsFollowEveryChange) {
     EXPECT_EQ((*fresh.buffers)[0].Text(), position == 0 ? "a" : "y");
   }
   EXPECT_THROW(fresh.table->ReadRecord(*fresh.buffers, fresh.table->GetList(0), 2), EDatabaseError);
+}
+
+// Records stored one after another are read ahead in one piece; in a file cut short inside the
+// last of them, the walk still gives every record before the cut, decrypted, and fails cleanly
+// on the cut one only.
+TEST(MultiProcess, RecordsReadAheadUpToACutInTheFile) {
+  TempDir dir;
+  TMemoryStream image;
+  TNewDatabase settings;
+  settings.encrypted = true;
+  settings.cipher = "Blowfish";
+  settings.password = "cut";
+  CreateDatabase(image, settings);
+  AddTable(image, SharedTable());
+  const std::string path = dir.File("cut.tdb");
+  WriteNewFile(path, image);
+  const auto open = [&](TTessDBFileIO& fileIO) {
+    fileIO.Open(path, mtDisk, false, false);
+    fileIO.SetPassword("cut");
+    auto table = std::make_unique<TTessTableIO>(fileIO, "Shared");
+    table->Open();
+    return table;
+  };
+  constexpr int kRecords = 7;
+  int64_t lastArea = 0;
+  {
+    TTessDBFileIO fileIO;
+    auto table = open(fileIO);
+    auto buffers = NewBuffers(*table);
+    for (int n = 0; n < kRecords; ++n) {
+      SetValues(*buffers, {"name" + std::to_string(n), StoredBytes(n)});
+      table->AppendRecord(*buffers, false, nullptr);
+    }
+    const TRecordList& list = table->GetList(0);
+    // The first append also lays out the tab blocks; the records after it follow each other.
+    for (int n = 2; n < kRecords; ++n) {
+      ASSERT_EQ(list[n].dataPosition, list[n - 1].dataPosition + table->RecordSize());
+    }
+    lastArea = list[kRecords - 1].dataPosition;
+    ASSERT_EQ(lastArea + table->RecordSize(), fileIO.FileSize());
+  }
+  std::filesystem::resize_file(path, static_cast<uintmax_t>(lastArea + 3));
+
+  TTessDBFileIO fileIO;
+  auto table = open(fileIO);
+  auto buffers = NewBuffers(*table);
+  for (int n = 0; n < kRecords - 1; ++n) {
+    table->ReadRecord(*buffers, table->GetList(0), n);
+    EXPECT_EQ((*buffers)[0].Text(), "name" + std::to_string(n));
+    EXPECT_EQ((*buffers)[1].Get<int32_t>(), n);
+  }
+  EXPECT_THROW(table->ReadRecord(*buffers, table->GetList(0), kRecords - 1), EDatabaseError);
 }
 
 TEST(MultiProcess, LockHeldElsewhereTimesOut) {
