@@ -1,8 +1,11 @@
-// TIndexKeys: the stored key values of one index, decoded, by record number. A table keeps them
-// in memory once its inserts have probed the file as often as building them costs, so that an
-// insert finds its place in the index order, and the unique check its equal key, without reading
-// and decrypting stored values. They are dropped with the table's image whenever it is reloaded
-// (another process changed the table, or a change was rolled back).
+// TIndexKeys: the stored key values of one index, decoded, by record number, each with its first
+// field's order prefix. A table keeps them in memory once its inserts and searches have probed the
+// file as often as building them costs, so that an insert finds its place in the index order, the
+// unique check its equal key and a search its key without reading and decrypting stored values.
+// A search uses them only while the file's change counter is the one of the table's image (after
+// a change by another process it probes the file, as before, until the image is reloaded). They
+// are dropped with the image whenever it is reloaded (another process changed the table, or a
+// change was rolled back).
 //
 // A key is the concatenation of its fields' values: a text up to its first NUL followed by one
 // NUL, any other type its stored size of bytes. Blob key fields are not kept (their index probes
@@ -17,22 +20,38 @@ namespace tessdb {
 
 class TIndexKeys {
  public:
+  // Where record's key lies, and its first field's order prefix (order_prefix.h).
+  struct TSlot {
+    uint64_t prefix;
+    uint32_t offset;
+  };
+
   bool Built() const { return built_; }
   // Keys are kept from now on (the caller adds every listed record's key).
   void StartBuilding() { built_ = true; }
   // Forgets every key; probes start again from 0.
   void Clear();
-  // Record recordNo's key is the size bytes at key (replacing an older one).
-  void Set(int32_t recordNo, const uint8_t* key, size_t size);
-  // Record recordNo's key, as Set gave it.
-  const uint8_t* Key(int32_t recordNo) const { return &bytes_[offsets_[recordNo]]; }
+  // Record recordNo's key is the size bytes at key, its first field's order prefix prefix
+  // (replacing an older key).
+  void Set(int32_t recordNo, uint64_t prefix, const uint8_t* key, size_t size);
+  // Record recordNo's slot, or nullptr when no key is kept for it.
+  const TSlot* Find(int32_t recordNo) const {
+    const auto n = static_cast<size_t>(recordNo);
+    if (n >= slots_.size() || slots_[n].offset == kNoKey) return nullptr;
+    return &slots_[n];
+  }
+  // The key of a slot, as Set gave it.
+  const uint8_t* Key(const TSlot& slot) const { return &bytes_[slot.offset]; }
 
-  // Stored values the table read from the file to place inserts while no keys were kept.
+  // Stored values the table read from the file to place inserts and answer searches while no
+  // keys were kept.
   int64_t probes = 0;
 
  private:
+  static constexpr uint32_t kNoKey = UINT32_MAX;
+
   bool built_ = false;
-  std::vector<uint32_t> offsets_;  // by record number: where the key starts in bytes_
+  std::vector<TSlot> slots_;  // by record number
   std::vector<uint8_t> bytes_;
   size_t replaced_ = 0;  // bytes of the keys Set replaced
 };
