@@ -183,6 +183,8 @@ class TTessTableIO {
   // As SearchIndex, but on equal keys goes on to the first (firstMatch) or last of them.
   TSearchResult SearchIndexBound(const TFieldBuffers& buffers, const TRecordList& list,
                                  bool partial, int keyFieldCount, bool firstMatch, int indexNo);
+  // Index indexNo's decoded keys are kept in memory (index_keys.h).
+  bool KeysKept(int indexNo) const { return indexKeys_.at(static_cast<size_t>(indexNo)).Built(); }
   // Where a record with the buffers' key values goes in index indexNo's list: after every equal
   // key.
   int InsertPosition(const TFieldBuffers& buffers, int indexNo);
