@@ -44,19 +44,41 @@ void TRollbackJournal::Begin(int64_t fileSize, bool sync) {
   originalSize_ = fileSize;
   saved_.Clear();
   marks_.clear();
+  // No area is held now: the pool gives back what an earlier, larger change took.
+  memory_.release();
   stream_.reset();
   end_ = 0;
 }
 
 void TRollbackJournal::Mark(int64_t fileSize) {
-  marks_.push_back({fileSize, {}, {}});
+  if (spareMarks_.empty()) {
+    marks_.push_back({fileSize, {}, TAreas(&memory_)});
+    return;
+  }
+  marks_.push_back(std::move(spareMarks_.back()));
+  spareMarks_.pop_back();
+  marks_.back().fileSize = fileSize;
+}
+
+void TRollbackJournal::KeepSpare(TMark& mark) {
+  constexpr size_t kKeptRecords = 256;  // a large savepoint's list is not kept for the next
+  if (mark.records.capacity() > kKeptRecords) {
+    mark.records = {};
+  } else {
+    mark.records.clear();
+  }
+  mark.saved.Clear();
+  spareMarks_.push_back(std::move(mark));
 }
 
 void TRollbackJournal::Release() {
   if (marks_.empty()) return;
   TMark inner = std::move(marks_.back());
   marks_.pop_back();
-  if (marks_.empty()) return;
+  if (marks_.empty()) {
+    KeepSpare(inner);
+    return;
+  }
   // An area the enclosing savepoint has not saved was not overwritten between its mark and the
   // inner one: the inner bytes are the enclosing savepoint's too.
   TMark& outer = marks_.back();
@@ -68,6 +90,7 @@ void TRollbackJournal::Release() {
     outer.saved.Add(position, end);
     outer.records.push_back({position, std::move(bytes)});
   }
+  KeepSpare(inner);
 }
 
 bool TRollbackJournal::RollbackToMark(TStream& database) {
@@ -76,10 +99,11 @@ bool TRollbackJournal::RollbackToMark(TStream& database) {
     Rollback(database);
     return written;
   }
-  const TMark mark = std::move(marks_.back());
+  TMark mark = std::move(marks_.back());
   marks_.pop_back();
   const bool written = !mark.records.empty() || database.Size() > mark.fileSize;
   WriteBack(mark.records, mark.fileSize, database);
+  KeepSpare(mark);
   if (sync_ && written) Sync(database);
   return written;
 }
