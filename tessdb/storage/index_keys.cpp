@@ -15,7 +15,8 @@ namespace tessdb {
 void TIndexKeys::Clear() {
   built_ = false;
   probes = 0;
-  slots_ = {};
+  prefixes_ = {};
+  offsets_ = {};
   bytes_ = {};
   replaced_ = 0;
 }
@@ -23,16 +24,20 @@ void TIndexKeys::Clear() {
 void TIndexKeys::Set(int32_t recordNo, uint64_t prefix, const uint8_t* key, size_t size) {
   if (!built_) return;
   const auto n = static_cast<size_t>(recordNo);
-  if (n >= slots_.size()) slots_.resize(n + 1, TSlot{0, kNoKey});
+  if (n >= offsets_.size()) {
+    offsets_.resize(n + 1, kNoKey);
+    prefixes_.resize(n + 1, 0);
+  }
   // A replaced key stays behind in bytes_. When such keys (counted by the new keys' sizes, as
   // keys of one index are about alike) outweigh the live ones, or 32-bit offsets would not reach
   // the end, the keys are dropped: they are built again once inserts have probed enough.
-  if (slots_[n].offset != kNoKey) replaced_ += size;
+  if (offsets_[n] != kNoKey) replaced_ += size;
   if ((replaced_ > bytes_.size() / 2 && replaced_ > 4096) || bytes_.size() + size >= kNoKey) {
     Clear();
     return;
   }
-  slots_[n] = {prefix, static_cast<uint32_t>(bytes_.size())};
+  prefixes_[n] = prefix;
+  offsets_[n] = static_cast<uint32_t>(bytes_.size());
   bytes_.insert(bytes_.end(), key, key + size);
 }
 
@@ -128,11 +133,13 @@ TSearchResult TTessTableIO::SearchKeys(const TFieldBuffers& buffers, const TReco
   const uint64_t prefix = PrepareKeyViews(buffers, indexNo, keyFieldCount, partial);
   const int direction = (index.options & tiDescending) ? -1 : 1;
   return search([&](int p) {
-    const TIndexKeys::TSlot* slot = keys.Find(list[static_cast<size_t>(p)].recordNo);
-    if (slot == nullptr) return probe(p);  // a record the image does not list
-    if (prefix != 0 && slot->prefix != prefix)
-      return prefix < slot->prefix ? -direction : direction;
-    return CompareKept(keys.Key(*slot), indexNo, partial);
+    const int32_t recordNo = list[static_cast<size_t>(p)].recordNo;
+    if (!keys.Has(recordNo)) return probe(p);  // a record the image does not list
+    if (prefix != 0) {
+      const uint64_t kept = keys.Prefix(recordNo);
+      if (kept != prefix) return prefix < kept ? -direction : direction;
+    }
+    return CompareKept(keys.Key(recordNo), indexNo, partial);
   });
 }
 

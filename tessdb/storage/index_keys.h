@@ -20,12 +20,6 @@ namespace tessdb {
 
 class TIndexKeys {
  public:
-  // Where record's key lies, and its first field's order prefix (order_prefix.h).
-  struct TSlot {
-    uint64_t prefix;
-    uint32_t offset;
-  };
-
   bool Built() const { return built_; }
   // Keys are kept from now on (the caller adds every listed record's key).
   void StartBuilding() { built_ = true; }
@@ -34,14 +28,16 @@ class TIndexKeys {
   // Record recordNo's key is the size bytes at key, its first field's order prefix prefix
   // (replacing an older key).
   void Set(int32_t recordNo, uint64_t prefix, const uint8_t* key, size_t size);
-  // Record recordNo's slot, or nullptr when no key is kept for it.
-  const TSlot* Find(int32_t recordNo) const {
+  // A key is kept for record recordNo.
+  bool Has(int32_t recordNo) const {
     const auto n = static_cast<size_t>(recordNo);
-    if (n >= slots_.size() || slots_[n].offset == kNoKey) return nullptr;
-    return &slots_[n];
+    return n < offsets_.size() && offsets_[n] != kNoKey;
   }
-  // The key of a slot, as Set gave it.
-  const uint8_t* Key(const TSlot& slot) const { return &bytes_[slot.offset]; }
+  // Record recordNo's order prefix and key, as Set gave them (only where Has).
+  uint64_t Prefix(int32_t recordNo) const { return prefixes_[static_cast<size_t>(recordNo)]; }
+  const uint8_t* Key(int32_t recordNo) const {
+    return &bytes_[offsets_[static_cast<size_t>(recordNo)]];
+  }
 
   // Stored values the table read from the file to place inserts and answer searches while no
   // keys were kept.
@@ -51,7 +47,10 @@ class TIndexKeys {
   static constexpr uint32_t kNoKey = UINT32_MAX;
 
   bool built_ = false;
-  std::vector<TSlot> slots_;  // by record number
+  // By record number: the order prefix (apart, so that the steps a prefix settles read only
+  // these), where the key starts in bytes_.
+  std::vector<uint64_t> prefixes_;
+  std::vector<uint32_t> offsets_;
   std::vector<uint8_t> bytes_;
   size_t replaced_ = 0;  // bytes of the keys Set replaced
 };
