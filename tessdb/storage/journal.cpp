@@ -109,25 +109,51 @@ bool TRollbackJournal::RollbackToMark(TStream& database) {
 }
 
 bool TRollbackJournal::TAreas::Covers(int64_t position, int64_t end) const {
-  auto it = areas_.upper_bound(position);
-  if (it == areas_.begin()) return false;
+  if (large_.empty()) {
+    auto it = std::upper_bound(small_.begin(), small_.end(), position,
+                               [](int64_t at, const auto& area) { return at < area.first; });
+    if (it == small_.begin()) return false;
+    return std::prev(it)->second >= end;
+  }
+  auto it = large_.upper_bound(position);
+  if (it == large_.begin()) return false;
   --it;
   return it->second >= end;
 }
 
 void TRollbackJournal::TAreas::Add(int64_t position, int64_t end) {
-  auto it = areas_.upper_bound(position);
-  if (it != areas_.begin() && std::prev(it)->second >= position) {
+  if (large_.empty()) {
+    auto it = std::upper_bound(small_.begin(), small_.end(), position,
+                               [](int64_t at, const auto& area) { return at < area.first; });
+    if (it != small_.begin() && std::prev(it)->second >= position) {
+      --it;
+      position = it->first;
+      end = std::max(end, it->second);
+      it = small_.erase(it);
+    }
+    while (it != small_.end() && it->first <= end) {
+      end = std::max(end, it->second);
+      it = small_.erase(it);
+    }
+    small_.insert(it, {position, end});
+    if (small_.size() > kSmall) {
+      large_.insert(small_.begin(), small_.end());
+      small_.clear();
+    }
+    return;
+  }
+  auto it = large_.upper_bound(position);
+  if (it != large_.begin() && std::prev(it)->second >= position) {
     --it;
     position = it->first;
     end = std::max(end, it->second);
-    it = areas_.erase(it);
+    it = large_.erase(it);
   }
-  while (it != areas_.end() && it->first <= end) {
+  while (it != large_.end() && it->first <= end) {
     end = std::max(end, it->second);
-    it = areas_.erase(it);
+    it = large_.erase(it);
   }
-  areas_.emplace(position, end);
+  large_.emplace(position, end);
 }
 
 void TRollbackJournal::BeforeOverwrite(int64_t position, int64_t length, const TReader& read) {

@@ -112,17 +112,23 @@ class TRollbackJournal {
   void Delete();
   static void Remove(const std::string& path);
   // Areas of the file saved, merged where they meet or overlap: a lookup and an addition cost
-  // O(log n) however many areas a large transaction saves. Their nodes come from the journal's
-  // pool, so the few areas of each record change cost no allocation of their own.
+  // O(log n) however many areas a large transaction saves. The few areas of a record change are
+  // kept in a small sorted array that keeps its storage from change to change; past kSmall areas
+  // they move into a tree whose nodes come from the journal's pool.
   class TAreas {
    public:
-    explicit TAreas(std::pmr::memory_resource* memory) : areas_(memory) {}
+    explicit TAreas(std::pmr::memory_resource* memory) : large_(memory) {}
     bool Covers(int64_t position, int64_t end) const;
     void Add(int64_t position, int64_t end);
-    void Clear() { areas_.clear(); }
+    void Clear() {
+      small_.clear();
+      large_.clear();
+    }
 
    private:
-    std::pmr::map<int64_t, int64_t> areas_;  // position -> end
+    static constexpr size_t kSmall = 16;
+    std::vector<std::pair<int64_t, int64_t>> small_;  // (position, end), while large_ is empty
+    std::pmr::map<int64_t, int64_t> large_;           // position -> end
   };
   // The records of a journal read into memory: (position, old bytes), in the order written,
   // from the record at offset from (0: the first).
