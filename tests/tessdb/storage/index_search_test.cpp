@@ -215,6 +215,8 @@ TEST_P(IndexSearch, KeptKeysAnswerAsFileProbes) {
   }
   SetRandomValues(*buffers, random, 0);
   table.AppendRecord(*buffers, false, nullptr);
+  // The keys searched first are the ones the changes kept, not ones read back from the file.
+  for (int i = 0; i < table.IndexDefs().Count(); ++i) ASSERT_TRUE(table.KeysKept(i));
   ExpectSameSearches(
       table, [&] { return database.Open(); }, "own changes");
 
