@@ -288,6 +288,10 @@ double NowTimeStamp() {
   return static_cast<double>(dayNumber * kMsPerDay + msOfDay);
 }
 
+unsigned char CollationCapital(unsigned char c) {
+  return kCapitals[c];
+}
+
 int CompareLocaleText(const char* left, size_t leftLength, const char* right, size_t rightLength,
                       bool ignoreCase) {
   const size_t common = leftLength < rightLength ? leftLength : rightLength;

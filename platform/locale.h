@@ -84,5 +84,8 @@ double NowTimeStamp();
 // ignore case are ordered by this rule, and filters and key searches compare by it.
 int CompareLocaleText(const char* left, size_t leftLength, const char* right, size_t rightLength,
                       bool ignoreCase);
+// The byte a text byte compares as when case is ignored (its capital, or itself): two texts
+// compare, ignoring case, as their capitals compare byte by byte.
+unsigned char CollationCapital(unsigned char c);
 
 }  // namespace tessdb

@@ -29,12 +29,23 @@ void TChangeCache::End() {
 
 void TChangeCache::DropPages() {
   pages_.clear();
+  ForgetFound();
+}
+
+void TChangeCache::ForgetFound() {
   lastPageNo_ = -1;
   lastPage_ = nullptr;
+  recent_.fill({});
 }
 
 TChangeCache::TPage& TChangeCache::PageAt(int64_t pageNo) {
   if (pageNo == lastPageNo_) return *lastPage_;
+  TRecent& recent = recent_[static_cast<size_t>(pageNo) % kRecentPages];
+  if (recent.pageNo == pageNo) {
+    lastPageNo_ = pageNo;
+    lastPage_ = recent.page;
+    return *recent.page;
+  }
   auto& slot = pages_[pageNo];
   if (!slot) {
     slot = std::make_unique<TPage>();
@@ -48,6 +59,7 @@ TChangeCache::TPage& TChangeCache::PageAt(int64_t pageNo) {
   }
   lastPageNo_ = pageNo;
   lastPage_ = slot.get();
+  recent = {pageNo, slot.get()};
   return *slot;
 }
 
@@ -101,8 +113,7 @@ void TChangeCache::SetSize(int64_t size) {
     for (auto it = pages_.begin(); it != pages_.end();) {
       it = it->first >= firstGone ? pages_.erase(it) : std::next(it);
     }
-    lastPageNo_ = -1;
-    lastPage_ = nullptr;
+    ForgetFound();
     if (size % kPageSize != 0) {
       const auto found = pages_.find(size / kPageSize);
       if (found != pages_.end()) {

@@ -61,6 +61,8 @@ class TChangeCache : public TStream {
   // The page, read from the file (zeros past what the file holds of it) when not held yet.
   TPage& PageAt(int64_t pageNo);
   void DropPages();
+  // Forgets the pages found lately (after pages were dropped).
+  void ForgetFound();
 
   TTessDBFileStream& file_;
   bool active_ = false;
@@ -70,6 +72,14 @@ class TChangeCache : public TStream {
   std::unordered_map<int64_t, std::unique_ptr<TPage>> pages_;
   int64_t lastPageNo_ = -1;  // the page found last, for runs of access to one page
   TPage* lastPage_ = nullptr;
+  // Pages found lately, by page number modulo the size: most accesses of a change go to a few
+  // pages (header, tab blocks, chain items, the end), found here without hashing.
+  static constexpr size_t kRecentPages = 256;
+  struct TRecent {
+    int64_t pageNo = -1;
+    TPage* page = nullptr;
+  };
+  std::array<TRecent, kRecentPages> recent_{};
   std::vector<uint8_t> run_;  // adjacent changed pages, for one write
 };
 

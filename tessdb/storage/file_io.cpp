@@ -238,6 +238,21 @@ void TTessDBFileIO::Lock(int lockRetryCount, int lockWaitTime) {
     if (OnLockWait) OnLockWait(failures);
     platform::SleepMilliseconds(lockWaitTime);
   }
+  Locked();
+}
+
+bool TTessDBFileIO::TryLock() {
+  if (mediumType_ != mtDisk || !fileStream_) return true;
+  if (lockDepth_ > 0) {
+    ++lockDepth_;
+    return true;
+  }
+  if (!fileStream_->TryLockByte(kWriteLockOffset)) return false;
+  Locked();
+  return true;
+}
+
+void TTessDBFileIO::Locked() {
   lockDepth_ = 1;
   if (!InChange()) {
     try {

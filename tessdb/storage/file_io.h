@@ -89,6 +89,9 @@ class TTessDBFileIO {
   // only the outermost Unlock releases the byte. The outermost Lock first rolls back a hot
   // journal left by a writer that died.
   void Lock(int lockRetryCount = kDefaultLockRetryCount, int lockWaitTime = kDefaultLockWaitTime);
+  // Lock without waiting: false, with nothing held and no OnLockWait, when another process holds
+  // the byte. Pair a true result with an Unlock.
+  bool TryLock();
   void Unlock();
   // Called, when set, after each refused lock request that will be retried, with the number of
   // refusals so far, before the pause (a program can show that it is waiting for another one).
@@ -194,6 +197,8 @@ class TTessDBFileIO {
   // Rolls back a hot journal of the disk file, if there is one; call with the lock held. False
   // when a journal is left (this open cannot write the file).
   bool RecoverHotJournal();
+  // The outermost lock was just granted: depth 1, a hot journal rolled back.
+  void Locked();
   void SetupProcessing();
   int64_t TableHeaderPosition(int tableNo);
   void CheckRange(int64_t position, int64_t length);

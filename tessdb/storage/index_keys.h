@@ -1,8 +1,11 @@
-// TIndexKeys: the stored key values of one index, decoded, by record number. A table keeps them
-// in memory once its inserts have probed the file as often as building them costs, so that an
-// insert finds its place in the index order, and the unique check its equal key, without reading
-// and decrypting stored values. They are dropped with the table's image whenever it is reloaded
-// (another process changed the table, or a change was rolled back).
+// TIndexKeys: the stored key values of one index, decoded, by record number, each with its first
+// field's order prefix. A table keeps them in memory once its inserts and searches have probed the
+// file as often as building them costs, so that an insert finds its place in the index order, the
+// unique check its equal key and a search its key without reading and decrypting stored values.
+// A search uses them only while the file's change counter is the one of the table's image (after
+// a change by another process it probes the file, as before, until the image is reloaded). They
+// are dropped with the image whenever it is reloaded (another process changed the table, or a
+// change was rolled back).
 //
 // A key is the concatenation of its fields' values: a text up to its first NUL followed by one
 // NUL, any other type its stored size of bytes. Blob key fields are not kept (their index probes
@@ -22,17 +25,32 @@ class TIndexKeys {
   void StartBuilding() { built_ = true; }
   // Forgets every key; probes start again from 0.
   void Clear();
-  // Record recordNo's key is the size bytes at key (replacing an older one).
-  void Set(int32_t recordNo, const uint8_t* key, size_t size);
-  // Record recordNo's key, as Set gave it.
-  const uint8_t* Key(int32_t recordNo) const { return &bytes_[offsets_[recordNo]]; }
+  // Record recordNo's key is the size bytes at key, its first field's order prefix prefix
+  // (replacing an older key).
+  void Set(int32_t recordNo, uint64_t prefix, const uint8_t* key, size_t size);
+  // A key is kept for record recordNo.
+  bool Has(int32_t recordNo) const {
+    const auto n = static_cast<size_t>(recordNo);
+    return n < offsets_.size() && offsets_[n] != kNoKey;
+  }
+  // Record recordNo's order prefix and key, as Set gave them (only where Has).
+  uint64_t Prefix(int32_t recordNo) const { return prefixes_[static_cast<size_t>(recordNo)]; }
+  const uint8_t* Key(int32_t recordNo) const {
+    return &bytes_[offsets_[static_cast<size_t>(recordNo)]];
+  }
 
-  // Stored values the table read from the file to place inserts while no keys were kept.
+  // Stored values the table read from the file to place inserts and answer searches while no
+  // keys were kept.
   int64_t probes = 0;
 
  private:
+  static constexpr uint32_t kNoKey = UINT32_MAX;
+
   bool built_ = false;
-  std::vector<uint32_t> offsets_;  // by record number: where the key starts in bytes_
+  // By record number: the order prefix (apart, so that the steps a prefix settles read only
+  // these), where the key starts in bytes_.
+  std::vector<uint64_t> prefixes_;
+  std::vector<uint32_t> offsets_;
   std::vector<uint8_t> bytes_;
   size_t replaced_ = 0;  // bytes of the keys Set replaced
 };

@@ -44,19 +44,41 @@ void TRollbackJournal::Begin(int64_t fileSize, bool sync) {
   originalSize_ = fileSize;
   saved_.Clear();
   marks_.clear();
+  // No area is held now: the pool gives back what an earlier, larger change took.
+  memory_.release();
   stream_.reset();
   end_ = 0;
 }
 
 void TRollbackJournal::Mark(int64_t fileSize) {
-  marks_.push_back({fileSize, {}, {}});
+  if (spareMarks_.empty()) {
+    marks_.push_back({fileSize, {}, TAreas(&memory_)});
+    return;
+  }
+  marks_.push_back(std::move(spareMarks_.back()));
+  spareMarks_.pop_back();
+  marks_.back().fileSize = fileSize;
+}
+
+void TRollbackJournal::KeepSpare(TMark& mark) {
+  constexpr size_t kKeptRecords = 256;  // a large savepoint's list is not kept for the next
+  if (mark.records.capacity() > kKeptRecords) {
+    mark.records = {};
+  } else {
+    mark.records.clear();
+  }
+  mark.saved.Clear();
+  spareMarks_.push_back(std::move(mark));
 }
 
 void TRollbackJournal::Release() {
   if (marks_.empty()) return;
   TMark inner = std::move(marks_.back());
   marks_.pop_back();
-  if (marks_.empty()) return;
+  if (marks_.empty()) {
+    KeepSpare(inner);
+    return;
+  }
   // An area the enclosing savepoint has not saved was not overwritten between its mark and the
   // inner one: the inner bytes are the enclosing savepoint's too.
   TMark& outer = marks_.back();
@@ -68,6 +90,7 @@ void TRollbackJournal::Release() {
     outer.saved.Add(position, end);
     outer.records.push_back({position, std::move(bytes)});
   }
+  KeepSpare(inner);
 }
 
 bool TRollbackJournal::RollbackToMark(TStream& database) {
@@ -76,34 +99,61 @@ bool TRollbackJournal::RollbackToMark(TStream& database) {
     Rollback(database);
     return written;
   }
-  const TMark mark = std::move(marks_.back());
+  TMark mark = std::move(marks_.back());
   marks_.pop_back();
   const bool written = !mark.records.empty() || database.Size() > mark.fileSize;
   WriteBack(mark.records, mark.fileSize, database);
+  KeepSpare(mark);
   if (sync_ && written) Sync(database);
   return written;
 }
 
 bool TRollbackJournal::TAreas::Covers(int64_t position, int64_t end) const {
-  auto it = areas_.upper_bound(position);
-  if (it == areas_.begin()) return false;
+  if (large_.empty()) {
+    auto it = std::upper_bound(small_.begin(), small_.end(), position,
+                               [](int64_t at, const auto& area) { return at < area.first; });
+    if (it == small_.begin()) return false;
+    return std::prev(it)->second >= end;
+  }
+  auto it = large_.upper_bound(position);
+  if (it == large_.begin()) return false;
   --it;
   return it->second >= end;
 }
 
 void TRollbackJournal::TAreas::Add(int64_t position, int64_t end) {
-  auto it = areas_.upper_bound(position);
-  if (it != areas_.begin() && std::prev(it)->second >= position) {
+  if (large_.empty()) {
+    auto it = std::upper_bound(small_.begin(), small_.end(), position,
+                               [](int64_t at, const auto& area) { return at < area.first; });
+    if (it != small_.begin() && std::prev(it)->second >= position) {
+      --it;
+      position = it->first;
+      end = std::max(end, it->second);
+      it = small_.erase(it);
+    }
+    while (it != small_.end() && it->first <= end) {
+      end = std::max(end, it->second);
+      it = small_.erase(it);
+    }
+    small_.insert(it, {position, end});
+    if (small_.size() > kSmall) {
+      large_.insert(small_.begin(), small_.end());
+      small_.clear();
+    }
+    return;
+  }
+  auto it = large_.upper_bound(position);
+  if (it != large_.begin() && std::prev(it)->second >= position) {
     --it;
     position = it->first;
     end = std::max(end, it->second);
-    it = areas_.erase(it);
+    it = large_.erase(it);
   }
-  while (it != areas_.end() && it->first <= end) {
+  while (it != large_.end() && it->first <= end) {
     end = std::max(end, it->second);
-    it = areas_.erase(it);
+    it = large_.erase(it);
   }
-  areas_.emplace(position, end);
+  large_.emplace(position, end);
 }
 
 void TRollbackJournal::BeforeOverwrite(int64_t position, int64_t length, const TReader& read) {

@@ -40,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,15 +112,23 @@ class TRollbackJournal {
   void Delete();
   static void Remove(const std::string& path);
   // Areas of the file saved, merged where they meet or overlap: a lookup and an addition cost
-  // O(log n) however many areas a large transaction saves.
+  // O(log n) however many areas a large transaction saves. The few areas of a record change are
+  // kept in a small sorted array that keeps its storage from change to change; past kSmall areas
+  // they move into a tree whose nodes come from the journal's pool.
   class TAreas {
    public:
+    explicit TAreas(std::pmr::memory_resource* memory) : large_(memory) {}
     bool Covers(int64_t position, int64_t end) const;
     void Add(int64_t position, int64_t end);
-    void Clear() { areas_.clear(); }
+    void Clear() {
+      small_.clear();
+      large_.clear();
+    }
 
    private:
-    std::map<int64_t, int64_t> areas_;  // position -> end
+    static constexpr size_t kSmall = 16;
+    std::vector<std::pair<int64_t, int64_t>> small_;  // (position, end), while large_ is empty
+    std::pmr::map<int64_t, int64_t> large_;           // position -> end
   };
   // The records of a journal read into memory: (position, old bytes), in the order written,
   // from the record at offset from (0: the first).
@@ -135,14 +144,20 @@ class TRollbackJournal {
   bool sync_ = false;
   bool unsynced_ = false;  // with sync: records saved since the last sync
   int64_t originalSize_ = 0;
-  int64_t end_ = 0;  // where the next record goes
-  TAreas saved_;
+  int64_t end_ = 0;                                // where the next record goes
+  std::pmr::unsynchronized_pool_resource memory_;  // before every TAreas: it outlives them
+  TAreas saved_{&memory_};
   struct TMark {
     int64_t fileSize;
     std::vector<std::pair<int64_t, std::string>> records;  // bytes at the mark, as saved
     TAreas saved;
   };
   std::vector<TMark> marks_;
+  // Ended marks, emptied, whose storage the next marks take again (a transaction marks every
+  // record change).
+  std::vector<TMark> spareMarks_;
+  // Empties an ended mark and keeps it for the next one.
+  void KeepSpare(TMark& mark);
 };
 
 }  // namespace tessdb

@@ -126,7 +126,8 @@ void TTessTableIO::CheckRoom(int64_t areaEnd) const {
 void TTessTableIO::WriteHeader() {
   // Only the bytes that differ from the header in the file (a change moves a few counts, heads
   // and positions), in runs joined across short equal gaps; the file ends up holding the image.
-  constexpr size_t kChunk = 64;
+  // The field definitions (most of the header) are the table's structure, which no record change
+  // alters; the rest is compared 8 bytes at a time, byte by byte only where a word differs.
   constexpr size_t kGap = 16;
   const size_t size = header_.size();
   size_t runStart = 0;
@@ -138,16 +139,30 @@ void TTessTableIO::WriteHeader() {
     std::memcpy(&fileHeader_[runStart], &header_[runStart], runEnd - runStart);
     runStart = runEnd = 0;
   };
-  for (size_t chunk = 0; chunk < size; chunk += kChunk) {
-    const size_t chunkEnd = std::min(size, chunk + kChunk);
-    if (std::memcmp(&header_[chunk], &fileHeader_[chunk], chunkEnd - chunk) == 0) continue;
-    for (size_t i = chunk; i < chunkEnd; ++i) {
+  auto compare = [&](size_t from, size_t to) {
+    size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+      uint64_t image;
+      uint64_t file;
+      std::memcpy(&image, &header_[i], 8);
+      std::memcpy(&file, &fileHeader_[i], 8);
+      if (image == file) continue;
+      for (size_t b = i; b < i + 8; ++b) {
+        if (header_[b] == fileHeader_[b]) continue;
+        if (runEnd != runStart && b > runEnd + kGap) flush();
+        if (runEnd == runStart) runStart = b;
+        runEnd = b + 1;
+      }
+    }
+    for (; i < to; ++i) {
       if (header_[i] == fileHeader_[i]) continue;
       if (runEnd != runStart && i > runEnd + kGap) flush();
       if (runEnd == runStart) runStart = i;
       runEnd = i + 1;
     }
-  }
+  };
+  compare(0, kThFields);
+  compare(kThIndexCount, size);
   flush();
 }
 

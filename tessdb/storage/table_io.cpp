@@ -347,20 +347,16 @@ int TTessTableIO::CompareKeys(const TFieldBuffers& buffers, const TRecordListIte
 TSearchResult TTessTableIO::SearchIndex(const TFieldBuffers& buffers, const TRecordList& list,
                                         bool partial, int keyFieldCount, int indexNo) {
   CheckBuffers(buffers);
-  const TTessIndexDef& index = indexDefs_[indexNo];
-  return SearchOrdered(static_cast<int>(list.size()), [&](int p) {
-    return CompareKeys(buffers, list[static_cast<size_t>(p)], partial, keyFieldCount, index);
-  });
+  return SearchKeys(buffers, list, partial, keyFieldCount, indexNo, TKeySearch::ksAny,
+                    /*inChange=*/false);
 }
 
 TSearchResult TTessTableIO::SearchIndexBound(const TFieldBuffers& buffers, const TRecordList& list,
                                              bool partial, int keyFieldCount, bool firstMatch,
                                              int indexNo) {
   CheckBuffers(buffers);
-  const TTessIndexDef& index = indexDefs_[indexNo];
-  return SearchOrderedBound(static_cast<int>(list.size()), firstMatch, [&](int p) {
-    return CompareKeys(buffers, list[static_cast<size_t>(p)], partial, keyFieldCount, index);
-  });
+  return SearchKeys(buffers, list, partial, keyFieldCount, indexNo,
+                    firstMatch ? TKeySearch::ksFirst : TKeySearch::ksLast, /*inChange=*/false);
 }
 
 int TTessTableIO::InsertPosition(const TFieldBuffers& buffers, int indexNo) {

@@ -199,6 +199,8 @@ class TTessTableIO {
   // As SearchIndex, but on equal keys goes on to the first (firstMatch) or last of them.
   TSearchResult SearchIndexBound(const TFieldBuffers& buffers, const TRecordList& list,
                                  bool partial, int keyFieldCount, bool firstMatch, int indexNo);
+  // Index indexNo's decoded keys are kept in memory (index_keys.h).
+  bool KeysKept(int indexNo) const { return indexKeys_.at(static_cast<size_t>(indexNo)).Built(); }
   // Where a record with the buffers' key values goes in index indexNo's list: after every equal
   // key.
   int InsertPosition(const TFieldBuffers& buffers, int indexNo);
@@ -271,14 +273,35 @@ class TTessTableIO {
   std::string KeyText(const TFieldBuffers& buffers, const TTessIndexDef& index) const;
 
   // Keys of the indexes in memory (index_keys.cpp). Whether index indexNo's keys are in memory,
-  // building them when the file probes have cost as much.
+  // building them when the file probes have cost as much (during a change: the lock is held and
+  // the image is the file's).
   bool KeysInMemory(int indexNo);
+  // The probes have cost as much as building the keys, which have no blob field.
+  bool KeysWorthBuilding(int indexNo) const;
+  // The file's change counter is the image's: no other process changed the table since.
+  bool ImageCurrent();
+  // Whether a search may use index indexNo's kept keys: kept (or built now, under a lock to be had
+  // at once) and the image current.
+  bool KeptKeysCurrent(int indexNo);
+  enum class TKeySearch { ksAny, ksFirst, ksLast };
+  // Binary search of list for the buffers' key over index indexNo: by the kept keys when they may
+  // be used (inChange: a change's search, whose image a change has checked), else probing the file
+  // and counting the probes. ksAny stops at the first equal key probed, ksFirst / ksLast go on to
+  // the first / last of them.
+  TSearchResult SearchKeys(const TFieldBuffers& buffers, const TRecordList& list, bool partial,
+                           int keyFieldCount, int indexNo, TKeySearch mode, bool inChange);
   // A change's search of index indexNo's list for the buffers' whole key (plain, or to the last
-  // equal key), in memory when it can, else probing the file and counting the probes.
+  // equal key).
   TSearchResult SearchChangedKey(const TFieldBuffers& buffers, int indexNo, bool lastMatch);
-  // Compares the key of the search under way (keyViews_) with record recordNo's kept key.
-  int CompareKeyInMemory(int32_t recordNo, int indexNo) const;
+  // Puts the searched key's first keyFieldCount (0: all) values into keyViews_; returns its order
+  // prefix, 0 when the prefix may not settle comparisons.
+  uint64_t PrepareKeyViews(const TFieldBuffers& buffers, int indexNo, int keyFieldCount,
+                           bool partial);
+  // Compares the key of the search under way (keyViews_) with a kept key.
+  int CompareKept(const uint8_t* stored, int indexNo, bool partial) const;
   void AppendKeyValue(int fieldNo, const uint8_t* value, size_t size);
+  // The order prefix of the key in keyScratch_.
+  uint64_t KeptPrefix(int indexNo) const;
   // The keys of an appended record, from its buffers (and its auto-increment value).
   void RememberKeys(int32_t recordNo, const TFieldBuffers& buffers, int32_t autoIncValue);
   // The keys of a rewritten record, from its stored data area.

@@ -122,7 +122,16 @@ TEST_F(FileIOLockTest, LockOfOneOpenKeepsOtherOpensOfThisProcessOut) {
   {
     TFileLockGuard guard(first, 1, 1);
     EXPECT_THROW(second.Lock(2, 1), EDatabaseError);
+    // Asking without waiting is refused at once, without a wait to report.
+    second.OnLockWait = [](int) { ADD_FAILURE() << "TryLock waited"; };
+    EXPECT_FALSE(second.TryLock());
+    second.OnLockWait = nullptr;
   }
+  ASSERT_TRUE(second.TryLock());
+  ASSERT_TRUE(second.TryLock());  // nested
+  second.Unlock();
+  EXPECT_THROW(first.Lock(1, 1), EDatabaseError);
+  second.Unlock();
   second.Lock(2, 1);
   second.Unlock();
   // Closing another open of the same file does not drop a held lock.

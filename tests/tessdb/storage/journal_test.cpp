@@ -2,7 +2,9 @@
 // torn or damaged anywhere never writes what it did not save and never makes the file longer.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tessdb/core/bits.h"
 #include "tessdb/processing/crc32.h"
@@ -102,6 +104,46 @@ TEST(RollbackJournal, OverlappingAndTouchingAreasAreSavedOnceAndRestoredExactly)
   }
   TMemoryStream saved(journal.InMemoryContent());
   TRollbackJournal::RollBackFrom(saved, database);
+  EXPECT_EQ(database.ToString(), before);
+}
+
+// Many scattered areas, overlapping and touching in random order: each byte is saved once however
+// many areas the change has saved, and the rollback restores every one.
+TEST(RollbackJournal, ManyScatteredAreasAreSavedOnceAndRestoredExactly) {
+  std::string before(4096, '\0');
+  for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<char>(i * 13 + i / 256);
+  TMemoryStream database(before);
+  TRollbackJournal journal("");
+  journal.Begin(database.Size(), false);
+  std::vector<bool> saved(before.size(), false);
+  std::mt19937 random(4);
+  size_t lastSize = 0;
+  std::vector<std::pair<int64_t, int64_t>> written;
+  for (int n = 0; n < 400; ++n) {
+    // A new area, or a part of one written before (which must not be saved again).
+    int64_t position = random() % 4000;
+    int64_t length = 1 + random() % 24;
+    if (n % 2 == 1) {
+      const auto [earlier, earlierLength] = written[random() % written.size()];
+      position = earlier + random() % earlierLength;
+      length = 1 + random() % (earlier + earlierLength - position);
+    }
+    written.emplace_back(position, length);
+    bool covered = true;
+    for (int64_t i = position; i < position + length; ++i) covered = covered && saved[i];
+    journal.BeforeOverwrite(position, length, [&](int64_t at, uint8_t* bytes, int64_t count) {
+      database.SetPosition(at);
+      database.Read(bytes, count);
+    });
+    const size_t size = journal.InMemoryContent().size();
+    ASSERT_EQ(size > lastSize, !covered) << "write " << n << " at " << position << "+" << length;
+    lastSize = size;
+    for (int64_t i = position; i < position + length; ++i) saved[i] = true;
+    database.SetPosition(position);
+    database.WriteBuffer(std::string(static_cast<size_t>(length), '#').data(), length);
+  }
+  TMemoryStream journalBytes(journal.InMemoryContent());
+  TRollbackJournal::RollBackFrom(journalBytes, database);
   EXPECT_EQ(database.ToString(), before);
 }
 
