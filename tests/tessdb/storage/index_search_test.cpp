@@ -223,6 +223,7 @@ TEST_P(IndexSearch, KeptKeysAnswerAsFileProbes) {
   // Another writer changes the marked record's key and adds one: the next search must follow the
   // file, not the keys kept for the image loaded before.
   SharedDatabase::Opened before = database.Open();
+  before.table->GetList(0);  // its lists, as the keeper's, are the ones before the change
   {
     SharedDatabase::Opened writer = database.Open();
     auto changed = NewBuffers(*writer.table);
@@ -245,6 +246,7 @@ TEST_P(IndexSearch, KeptKeysAnswerAsFileProbes) {
   if (disk) {
     SharedDatabase::Opened writer = database.Open();
     SharedDatabase::Opened prober = database.Open();
+    prober.table->GetList(0);  // loaded before the lock is taken
     TFileLockGuard lock(*writer.fileIO, 1, 1);
     const std::string probed = Searches(*prober.table, *buffers, 0);
     for (int n = 0; n < 50; ++n) EXPECT_EQ(Searches(table, *buffers, 0), probed);
