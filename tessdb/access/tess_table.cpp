@@ -289,10 +289,8 @@ void TTessTable::SetRecNo(int recNo) {
 
 int TTessTable::ViewPositionOf(int32_t recordNo) const {
   RecordCount();  // takes the view
-  for (size_t i = 0; i < viewList_.size(); ++i) {
-    if (viewList_[i].recordNo == recordNo) return static_cast<int>(i);
-  }
-  return -1;
+  if (tableIO_ == nullptr) return -1;
+  return tableIO_->PositionInList(viewList_, indexNumber_ + 1, recordNo);
 }
 
 void TTessTable::InternalGotoBookmark(TBookmark bookmark) {

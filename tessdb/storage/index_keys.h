@@ -1,7 +1,8 @@
 // TIndexKeys: the stored key values of one index, decoded, by record number, each with its first
 // field's order prefix. A table keeps them in memory once its inserts and searches have probed the
 // file as often as building them costs, so that an insert finds its place in the index order, the
-// unique check its equal key and a search its key without reading and decrypting stored values.
+// unique check its equal key, a search its key and a modify or delete the record's place in the
+// list without reading and decrypting stored values.
 // A search uses them only while the file's change counter is the one of the table's image (after
 // a change by another process it probes the file, as before, until the image is reloaded). They
 // are dropped with the image whenever it is reloaded (another process changed the table, or a
@@ -28,6 +29,11 @@ class TIndexKeys {
   // Record recordNo's key is the size bytes at key, its first field's order prefix prefix
   // (replacing an older key).
   void Set(int32_t recordNo, uint64_t prefix, const uint8_t* key, size_t size);
+  // Record recordNo (deleted) has no key any more.
+  void Erase(int32_t recordNo) {
+    const auto n = static_cast<size_t>(recordNo);
+    if (n < offsets_.size()) offsets_[n] = kNoKey;
+  }
   // A key is kept for record recordNo.
   bool Has(int32_t recordNo) const {
     const auto n = static_cast<size_t>(recordNo);

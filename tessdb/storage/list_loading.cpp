@@ -50,6 +50,7 @@ void TTessTableIO::ReadLists(const TTableHeaderBuffer& header, TLoadedLists& loa
   const int indexCount = std::clamp(GetInt32(&header[kThIndexCount]), 0, kMaxIndexes);
   fileIO_.ReadRecordTab(header, loaded.recordTab, loaded.recordTabBlocks);
   loaded.lists.resize(static_cast<size_t>(indexCount) + 1);
+  loaded.mayRepeat.assign(static_cast<size_t>(indexCount) + 1, false);
   loaded.indexTabBlocks.resize(static_cast<size_t>(indexCount));
   TRecordList& physical = loaded.lists[0];
   for (size_t n = 0; n < loaded.recordTab.size(); ++n) {
@@ -77,6 +78,8 @@ void TTessTableIO::BuildIndexList(const TTableHeaderBuffer& header, int indexNo,
     if (record.deleted == 0) list.push_back({record.dataPosition, n});
     n = items[static_cast<size_t>(n)].next;
   }
+  // A chain that ends visits each record once; one cut off by the step limit loops.
+  if (n != -1) loaded.mayRepeat[static_cast<size_t>(indexNo) + 1] = true;
 }
 
 bool TTessTableIO::ReadRecordTabItem(int32_t recordNo, TRecordTabItem& item) {

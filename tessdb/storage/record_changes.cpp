@@ -449,6 +449,8 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
   fileIO_.ReadRange(dataPosition, image.data(), recordSize_);
   const std::vector<bool> kept = KeepAutoIncrementValues(buffers, image);
   CheckUnique(buffers, physical);
+  // The record's places in the index lists, found by its keys before they are rewritten.
+  const std::vector<int> oldPositions = IndexPositions(physical);
 
   TMemoryStream encoded;
   for (int f = 0; f < buffers.Count(); ++f) {
@@ -472,7 +474,7 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
     }
   }
   fileIO_.WriteRange(dataPosition, image.data(), recordSize_);
-  MoveInIndexes(physical, buffers, notify);
+  MoveInIndexes(oldPositions, buffers, notify);
   RememberStoredKeys(recordNo, image.data());
   change.Finish();
 }
@@ -519,13 +521,9 @@ void TTessTableIO::PlaceModifiedBlob(int fieldNo, TOptimBlobStream& blob, uint8_
                        slot);
 }
 
-void TTessTableIO::MoveInIndexes(int physicalPosition, const TFieldBuffers& buffers,
+void TTessTableIO::MoveInIndexes(const std::vector<int>& oldPositions, const TFieldBuffers& buffers,
                                  const TModifyNotification& notify) {
-  // Every old position first: a move in one index does not change the positions in another.
-  std::vector<int> oldPositions(static_cast<size_t>(indexDefs_.Count()));
-  for (int i = 0; i < indexDefs_.Count(); ++i) {
-    oldPositions[static_cast<size_t>(i)] = ToListPosition(0, physicalPosition, i + 1);
-  }
+  // A move in one index does not change the positions in another.
   for (int i = 0; i < indexDefs_.Count(); ++i) {
     if (oldPositions[static_cast<size_t>(i)] >= 0) {
       MoveInIndex(i, oldPositions[static_cast<size_t>(i)], buffers, notify);
@@ -582,14 +580,12 @@ void TTessTableIO::DeleteRecord(int physicalPosition, bool flush) {
   // records), so the chains themselves are not rewritten.
   fileIO_.MarkRecordDeleted(TabItemPosition(recordTabBlocks_, recordNo, kRecordTabItemSize));
   recordTab_[static_cast<size_t>(recordNo)].deleted = 1;
-  std::vector<int> positions(static_cast<size_t>(indexDefs_.Count()));
-  for (int i = 0; i < indexDefs_.Count(); ++i) {
-    positions[static_cast<size_t>(i)] = ToListPosition(0, physical, i + 1);
-  }
+  const std::vector<int> positions = IndexPositions(physical);
   for (int i = 0; i < indexDefs_.Count(); ++i) {
     TRecordList& list = lists_[static_cast<size_t>(i) + 1];
     const int position = positions[static_cast<size_t>(i)];
     if (position >= 0) list.erase(list.begin() + position);
+    indexKeys_[static_cast<size_t>(i)].Erase(recordNo);
   }
   lists_[0].erase(lists_[0].begin() + physical);
   change.Finish();

@@ -53,6 +53,7 @@ void TTessTableIO::ClearImage() {
   indexDefs_.Clear();
   indexKeys_.clear();
   lists_.clear();
+  listsMayRepeat_.clear();
   listsLoaded_ = false;
   recordTab_.clear();
   recordTabBlocks_.clear();
@@ -116,11 +117,13 @@ void TTessTableIO::LoadImage(const TTableHeaderBuffer& header, bool withLists) {
   lists_.resize(decoded.indexes.size() + 1);
   if (withLists) {
     for (size_t k = 0; k < lists_.size(); ++k) lists_[k] = std::move(loaded.lists[k]);
+    listsMayRepeat_ = std::move(loaded.mayRepeat);
     recordTab_.swap(loaded.recordTab);
     recordTabBlocks_.swap(loaded.recordTabBlocks);
     indexTabBlocks_.swap(loaded.indexTabBlocks);
   } else {
     for (TRecordList& list : lists_) list.clear();
+    listsMayRepeat_.assign(lists_.size(), false);
     recordTab_.clear();
     recordTabBlocks_.clear();
     indexTabBlocks_.assign(decoded.indexes.size(), {});
@@ -390,11 +393,7 @@ int TTessTableIO::ToListPosition(int fromListNo, int position, int toListNo) {
   if (fromListNo == toListNo) return position;
   if (position < 0 || static_cast<size_t>(position) >= from.size()) return -1;
   const int32_t recordNo = from[static_cast<size_t>(position)].recordNo;
-  const TRecordList& to = GetList(toListNo);
-  for (size_t i = 0; i < to.size(); ++i) {
-    if (to[i].recordNo == recordNo) return static_cast<int>(i);
-  }
-  return -1;
+  return PositionInList(GetList(toListNo), toListNo, recordNo, /*probeFile=*/false);
 }
 
 int64_t TTessTableIO::CheckedPosition(int64_t position) const {

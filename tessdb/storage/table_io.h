@@ -211,6 +211,10 @@ class TTessTableIO {
   // The position in list toListNo of the record at position of list fromListNo, or -1; the
   // position itself when both lists are one.
   int ToListPosition(int fromListNo, int position, int toListNo);
+  // The position of record recordNo in list, which holds records in the order of list listNo
+  // (that list itself, or a view taken from it: all of it, a range or the records passing a
+  // filter), or -1 when it does not hold the record (list_positions.cpp).
+  int PositionInList(const TRecordList& list, int listNo, int32_t recordNo);
   // Fails with "Invalid unique field value '%s'" when a primary or unique index already holds
   // the buffers' key values in a record other than the one at physicalPosition (-1: an insert).
   void CheckUnique(const TFieldBuffers& buffers, int physicalPosition = -1);
@@ -238,6 +242,7 @@ class TTessTableIO {
     TIntegerAry recordTabBlocks;
     std::vector<TIntegerAry> indexTabBlocks;
     std::vector<TRecordList> lists;
+    std::vector<bool> mayRepeat;
   };
 
   // Load steps.
@@ -307,6 +312,19 @@ class TTessTableIO {
   // The keys of a rewritten record, from its stored data area.
   void RememberStoredKeys(int32_t recordNo, const uint8_t* storedImage);
 
+  // Positions of a record in ordered lists (list_positions.cpp). As the public PositionInList;
+  // with probeFile (during a change, under the lock) keys not kept in memory are read from the
+  // file, else only kept keys are used.
+  int PositionInList(const TRecordList& list, int listNo, int32_t recordNo, bool probeFile);
+  // The position found by a binary search over the index order, or -1 when that search cannot
+  // tell (the walk decides then).
+  int KeyedPosition(const TRecordList& list, int indexNo, int32_t recordNo, bool probeFile);
+  // The kept form of index indexNo's key of the record whose data area is at dataPosition, read
+  // from the file into keyScratch_.
+  void ReadStoredKey(int indexNo, int32_t dataPosition);
+  // The positions of the record at physicalPosition in every index list (during a change).
+  std::vector<int> IndexPositions(int physicalPosition);
+
   // Changes.
   void BeginChange();
   int ResolvePhysicalPosition(int32_t recordNo) const;
@@ -341,7 +359,8 @@ class TTessTableIO {
   // the end; updates the descriptor in slot.
   void PlaceModifiedBlob(int fieldNo, TOptimBlobStream& blob, uint8_t* slot,
                          TMemoryStream& encoded);
-  void MoveInIndexes(int physicalPosition, const TFieldBuffers& buffers,
+  // Moves the record in each index whose list holds it at oldPositions[index].
+  void MoveInIndexes(const std::vector<int>& oldPositions, const TFieldBuffers& buffers,
                      const TModifyNotification& notify);
   void MoveInIndex(int indexNo, int oldPosition, const TFieldBuffers& buffers,
                    const TModifyNotification& notify);
@@ -375,9 +394,13 @@ class TTessTableIO {
   TIntegerAry recordTabBlocks_;
   std::vector<TIntegerAry> indexTabBlocks_;
   std::vector<TRecordList> lists_;
+  // Per list: built from a chain that did not end (a damaged file's loop), so that it may hold a
+  // record more than once.
+  std::vector<bool> listsMayRepeat_;
   std::vector<TIndexKeys> indexKeys_;  // per index
   std::vector<uint8_t> keyScratch_;
   std::vector<TValueView> keyViews_;
+  std::vector<uint8_t> positionKey_;  // the key of the record a position is sought for
   bool listsLoaded_ = false;
   TRecordWindow window_;
   // Reused by record reads, appends and key searches, so the hot paths do not allocate.

@@ -1,7 +1,8 @@
 // Index searches answered from the keys a table keeps in memory give exactly what probing the
 // stored values in the file gives: every storable key type, text collation with and without case,
 // descending and several-field keys, inactive fields of an encrypted table, partial and
-// first-fields searches, and a change by another writer of the file.
+// first-fields searches, and a change by another writer of the file. Likewise the positions of
+// records in lists and views that modifies, deletes and bookmarks find by the kept keys.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -254,6 +255,89 @@ TEST_P(IndexSearch, KeptKeysAnswerAsFileProbes) {
   }
   ExpectSameSearches(
       table, [&] { return database.Open(); }, "reloaded");
+}
+
+int WalkedPosition(const TRecordList& list, int32_t recordNo) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].recordNo == recordNo) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Each record's position in each list, and in views of it (a third of its records left out, a
+// range, and a copy taken some changes ago that later key changes left out of order), is where
+// a walk through the list finds it, with the keys kept or not.
+void ExpectWalkedPositions(TTessTableIO& table, const std::vector<TRecordList>& oldViews,
+                           const std::string& context) {
+  const TRecordList& records = table.GetList(0);
+  for (int k = 0; k < table.ListCount(); ++k) {
+    const TRecordList& list = table.GetList(k);
+    TRecordList filtered;
+    for (const TRecordListItem& item : list) {
+      if (item.recordNo % 3 != 1) filtered.push_back(item);
+    }
+    TRecordList range;
+    range.assign(list.begin() + static_cast<std::ptrdiff_t>(list.size() / 4),
+                 list.end() - static_cast<std::ptrdiff_t>(list.size() / 3));
+    const TRecordList* const views[] = {&list, &filtered, &range,
+                                        &oldViews[static_cast<size_t>(k)]};
+    for (const TRecordList* view : views) {
+      for (const TRecordListItem& record : records) {
+        ASSERT_EQ(table.PositionInList(*view, k, record.recordNo),
+                  WalkedPosition(*view, record.recordNo))
+            << context << ", list " << k << ", record " << record.recordNo;
+      }
+    }
+    for (int p = 0; p < static_cast<int>(records.size()); ++p) {
+      ASSERT_EQ(table.ToListPosition(0, p, k), WalkedPosition(list, records[p].recordNo))
+          << context << ", list " << k;
+    }
+  }
+}
+
+// Modifies and deletes find each record's place in the index lists without walking them: after
+// random appends, modifies that move records among equal, descending, case-insensitive and
+// unordered (NaN) keys, and deletes, the lists are the ones a fresh load of the file builds from
+// its chains. Every other run of 50 changes is made by tables opened just before each change,
+// which read the keys from the file; the others by one table, which soon keeps them.
+TEST_P(IndexSearch, ChangesFindRecordsWhereTheWalkDoes) {
+  const auto [numbers, disk] = GetParam();
+  SharedDatabase database(numbers ? NumberTable() : TextTable(), disk);
+  SharedDatabase::Opened keeper = database.Open();
+  auto buffers = NewBuffers(*keeper.table);
+  std::mt19937 random(17);
+  std::vector<TRecordList> oldViews(static_cast<size_t>(keeper.table->ListCount()));
+  for (int n = 0; n < 450; ++n) {
+    const bool fresh = n / 50 % 2 == 1;
+    SharedDatabase::Opened opened;
+    if (fresh) opened = database.Open();
+    TTessTableIO& table = fresh ? *opened.table : *keeper.table;
+    const auto count = static_cast<int>(table.GetList(0).size());
+    const unsigned kind = random() % 10;
+    SetRandomValues(*buffers, random, kind == 0 ? n % 7 : -1);
+    if (count < 40 || kind < 5) {
+      table.AppendRecord(*buffers, false, nullptr);
+    } else if (kind < 8) {
+      table.ModifyRecord(*buffers, static_cast<int>(random() % count), nullptr, false);
+    } else {
+      table.DeleteRecord(static_cast<int>(random() % count), false);
+    }
+    if (n % 50 == 49 && !fresh) {
+      for (int i = 0; i < table.IndexDefs().Count(); ++i) {
+        ASSERT_TRUE(table.KeysKept(i)) << "index " << i;
+      }
+      ExpectWalkedPositions(*keeper.table, oldViews, "change " + std::to_string(n));
+      for (int k = 0; k < keeper.table->ListCount(); ++k) {
+        oldViews[static_cast<size_t>(k)] = keeper.table->GetList(k);
+      }
+    }
+  }
+  SharedDatabase::Opened reloaded = database.Open();
+  for (int k = 0; k < keeper.table->ListCount(); ++k) {
+    EXPECT_EQ(keeper.table->GetList(k), reloaded.table->GetList(k)) << "list " << k;
+    EXPECT_EQ(keeper.table->GetList(k).size(), keeper.table->GetList(0).size()) << "list " << k;
+  }
+  ExpectWalkedPositions(*keeper.table, oldViews, "at the end");
 }
 
 INSTANTIATE_TEST_SUITE_P(TablesAndMedia, IndexSearch,
