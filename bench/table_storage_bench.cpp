@@ -1,9 +1,10 @@
 // Table storage speed on a catalog-like table: 100,000 models (vendor, model, width, height) in
 // a Blowfish-encrypted database file with one index on the model. TessDB appends rows three ways
-// (each row its own change, all rows in one transaction, each row synchronous), loads the table,
-// reads every record and searches the index for models; SQLite does the same work on the same
-// rows in a file (autocommit and one transaction with synchronous=OFF, autocommit with
-// synchronous=FULL, a full scan, an indexed lookup). Rates are rows (or searches) per second of
+// (each row its own change, all rows in one transaction, each row synchronous), gives every row a
+// new width in one transaction, loads the table, reads every record and searches the index for
+// models; SQLite does the same work on the same rows in a file (autocommit and one transaction
+// with synchronous=OFF, autocommit with synchronous=FULL, updates by rowid in one transaction, a
+// full scan, an indexed lookup). Rates are rows (or searches) per second of
 // wall-clock time; the ratios TessDB / SQLite follow the table.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -203,6 +204,34 @@ void BM_TessSearch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSearches);
 }
 
+// Gives every record of a copy of the filled table a new width, all in one transaction.
+void BM_TessModifyTransaction(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string path = Folder() + "/modify.tdb";
+    std::filesystem::copy_file(FilledTessFile(), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+      TTessTable tess(path);
+      state.ResumeTiming();
+      tess.fileIO.Lock();
+      tess.fileIO.BeginChange(false);
+      for (int i = 0; i < kRows; ++i) {
+        TRow row = Rows()[static_cast<size_t>(i)];
+        ++row.width;
+        tess.Fill(row);
+        tess.table->ModifyRecord(tess.buffers, i, nullptr, false);
+      }
+      tess.fileIO.CommitChange();
+      tess.fileIO.Unlock();
+      state.PauseTiming();
+    }
+    std::filesystem::remove(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 sqlite3* OpenSqlite(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
@@ -283,6 +312,35 @@ void BM_SqliteSynchronous(benchmark::State& state) {
   SqliteInsertRowsBenchmark(state, kSyncRows, false, true);
 }
 
+void BM_SqliteModifyTransaction(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string path = Folder() + "/modify.sqlite";
+    std::filesystem::copy_file(FilledSqliteFile(), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = OpenSqlite(path);
+    sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, "UPDATE cellphoneconfig SET width = ? WHERE rowid = ?", -1, &update,
+                       nullptr);
+    for (int i = 0; i < kRows; ++i) {
+      sqlite3_bind_int(update, 1, Rows()[static_cast<size_t>(i)].width + 1);
+      sqlite3_bind_int(update, 2, i + 1);
+      sqlite3_step(update);
+      sqlite3_reset(update);
+    }
+    sqlite3_finalize(update);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_close(db);
+    std::filesystem::remove(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void BM_SqliteScan(benchmark::State& state) {
   sqlite3* db = OpenSqlite(FilledSqliteFile());
   sqlite3_stmt* scan = nullptr;
@@ -329,6 +387,8 @@ BENCHMARK(BM_TessAppendTransaction)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_SqliteTransaction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_TessAppendSynchronous)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_SqliteSynchronous)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TessModifyTransaction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SqliteModifyTransaction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_TessLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TessScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -352,10 +412,12 @@ int main(int argc, char** argv) {
       {"BM_TessAppendAutocommit", "BM_SqliteAutocommit"},
       {"BM_TessAppendTransaction", "BM_SqliteTransaction"},
       {"BM_TessAppendSynchronous", "BM_SqliteSynchronous"},
+      {"BM_TessModifyTransaction", "BM_SqliteModifyTransaction"},
       {"BM_TessScan", "BM_SqliteScan"},
       {"BM_TessSearch", "BM_SqliteLookup"}};
   const char* labels[] = {"appends, each its own change", "appends in one transaction",
-                          "appends, synchronous", "full scan rows (100,000)", "index searches"};
+                          "appends, synchronous",         "modifies in one transaction",
+                          "full scan rows (100,000)",     "index searches"};
   for (size_t i = 0; i < std::size(pairs); ++i) {
     const double ours = rates[pairs[i].first];
     const double anchor = rates[pairs[i].second];
