@@ -27,6 +27,8 @@ namespace {
 
 // Below this many items the walk costs no more than a search.
 constexpr size_t kWalkedListSize = 16;
+// Equal keys compared one by one before the end of their run is searched for.
+constexpr int kCheckedEqualKeys = 8;
 
 int WalkedPosition(const TRecordList& list, int32_t recordNo) {
   for (size_t i = 0; i < list.size(); ++i) {
@@ -129,11 +131,33 @@ int TTessTableIO::KeyedPosition(const TRecordList& list, int indexNo, int32_t re
       return CompareKept(key, indexNo, /*partial=*/false);
     };
     const int count = static_cast<int>(list.size());
-    const TSearchResult found = SearchOrderedBound(count, /*firstMatch=*/true, sign);
-    if (unknown || found.outcome != srFound) return -1;
-    for (int p = found.position; p < count; ++p) {
+    const TSearchResult first = SearchOrderedBound(count, /*firstMatch=*/true, sign);
+    if (unknown || first.outcome != srFound) return -1;
+    // The first few equal keys one by one.
+    int p = first.position;
+    for (int checked = 0; p < count && checked < kCheckedEqualKeys; ++p, ++checked) {
       if (list[static_cast<size_t>(p)].recordNo == recordNo) return p;
-      if (p + 1 < count && (sign(p + 1) != 0 || unknown)) break;
+      if (p + 1 < count && (sign(p + 1) != 0 || unknown)) return -1;
+    }
+    if (p == count) return -1;
+    // A long run of equal keys (an index with few distinct values): its end by a second search,
+    // then the record by its number, as records enter the run in that order until a modify moves
+    // them to its end; else the run's items one by one.
+    const TSearchResult last = SearchOrderedBound(count, /*firstMatch=*/false, sign);
+    if (unknown || last.outcome != srFound || last.position < p) return -1;
+    int low = p;
+    int high = last.position;
+    while (low < high) {
+      const int mid = low + (high - low) / 2;
+      if (list[static_cast<size_t>(mid)].recordNo < recordNo) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    if (list[static_cast<size_t>(low)].recordNo == recordNo) return low;
+    for (; p <= last.position; ++p) {
+      if (list[static_cast<size_t>(p)].recordNo == recordNo) return p;
     }
   } catch (const Exception&) {
     // A value that does not decode: the walk, which reads nothing, finds the record as before.
