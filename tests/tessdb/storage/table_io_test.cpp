@@ -218,6 +218,27 @@ TEST(TableLoad, DamagedChainsAndPositions) {
   }
 }
 
+// A damaged chain that loops lists records twice; a delete takes a record out where the list
+// first holds it, as walking the list finds it, though a search by key meets the second one
+// first. ByNum (keys 1..40) starts at record 20 and runs from record 29 back to record 0, so the
+// list is records 20..29, then 0..29.
+TEST(TableLoad, ALoopingChainIsWalked) {
+  TableFixture fixture(TNewDatabase{}, KeyedTable());
+  for (int32_t n = 1; n <= 40; ++n) fixture.Append({"r", StoredBytes(n), ""});
+  WriteInt32At(fixture.Image(), fixture.Table().IndexTabBlocks(0)[0] + 4 + 29 * 8 + 4, 0);
+  PatchTableHeader(fixture.Image(), 0,
+                   [](TTableHeaderBuffer& h) { PutInt32(&h[kThIndexes + kIeHead], 20); });
+  std::unique_ptr<TTessDBFileIO> fileIO;
+  auto table = fixture.Reopen(fileIO);
+  TRecordList expected = table->GetList(1);
+  ASSERT_EQ(expected.size(), 40u);
+  ASSERT_EQ(expected[5].recordNo, 25);
+  ASSERT_EQ(expected[35].recordNo, 25);
+  expected.erase(expected.begin() + 5);
+  table->DeleteRecord(25, false);
+  EXPECT_EQ(table->GetList(1), expected);
+}
+
 // Another writer's change the table must reload before its own change, but whose index chain is
 // damaged: the change fails and the image stays the one loaded before, whole, so that once the
 // file is mended the next change reloads and links the new record into the full chain.
