@@ -15,7 +15,8 @@
 // list, so an item with the record's number is its position. When the search cannot tell (keys
 // not kept, a key that is not ordered such as NaN, a list out of the key order such as a view of
 // a record another dataset changed since, a value that does not decode) the walk through the list
-// decides, as before.
+// decides, as before. So it does in a list built from a damaged chain that loops, which may hold
+// a record twice: the walk finds the first.
 #include <algorithm>
 #include <cstring>
 
