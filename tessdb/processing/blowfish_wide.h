@@ -18,4 +18,12 @@ bool WideBlowfishAvailable();
 void WideBlowfishEncrypt(const uint32_t* s, const uint32_t* p, uint32_t (*blocks)[2]);
 void WideBlowfishDecrypt(const uint32_t* s, const uint32_t* p, uint32_t (*blocks)[2]);
 
+// The same on blocks as their 8 bytes: in[i] holds block i's bytes as they lie in memory (the
+// halves' byte order is turned inside). Encryption writes block i's output bytes to out[i];
+// decryption writes them, xor the bytes of masks[i], to the 8 bytes at outs[i].
+void WideBlowfishEncryptBytes(const uint32_t* s, const uint32_t* p, const uint64_t* in,
+                              uint64_t* out);
+void WideBlowfishDecryptBytes(const uint32_t* s, const uint32_t* p, const uint64_t* in,
+                              const uint64_t* masks, uint8_t* const* outs);
+
 }  // namespace tessdb
