@@ -50,6 +50,7 @@ void TTessTableIO::Close() {
 
 void TTessTableIO::ClearImage() {
   fieldDefs_.Clear();
+  fittingBuffers_ = nullptr;
   indexDefs_.Clear();
   indexKeys_.clear();
   lists_.clear();
@@ -80,6 +81,7 @@ void TTessTableIO::Load() {
 
 void TTessTableIO::LoadImage(const TTableHeaderBuffer& header, bool withLists) {
   const TTableHeader decoded = DecodeTableHeader(header);
+  fittingBuffers_ = nullptr;
   // The layout comes before the lists: "General error" for a type without a stored size is the
   // answer to such a table whatever else is wrong with it.
   TRecordLayout layout = ComputeRecordLayout(decoded.fields, fileIO_.FileName());
@@ -155,11 +157,21 @@ int32_t TTessTableIO::IndexHead(int indexNo) const {
 }
 
 void TTessTableIO::CheckBuffers(const TFieldBuffers& buffers) const {
+  if (&buffers == fittingBuffers_ && buffers.Layout() == fittingLayout_) return;
   bool sound = buffers.Count() == fieldDefs_.Count();
+  bool fitting = sound;
   for (int f = 0; sound && f < buffers.Count(); ++f) {
     const TFieldBufferItem& item = buffers[f];
     if (item.IsBlob() != IsBlobType(fieldDefs_[f].typeCode)) sound = false;
-    if (item.Active() && !item.IsBlob() && item.Size() != FieldSize(f)) sound = false;
+    if (!item.IsBlob() && item.Size() != FieldSize(f)) {
+      fitting = false;
+      if (item.Active()) sound = false;
+    }
+  }
+  // Whatever items are active later, these buffers pass again until their items change.
+  if (sound && fitting) {
+    fittingBuffers_ = &buffers;
+    fittingLayout_ = buffers.Layout();
   }
   if (!sound) {
     throw EDatabaseError(

@@ -385,6 +385,10 @@ class TTessTableIO {
   std::vector<TValueSpan> valueSpans_;
   std::vector<uint8_t> valueScratch_;
   TMemoryStream blobScratch_;
+  // The buffers that last passed CheckBuffers with every item fitting its field (active or not),
+  // and their Layout() then; cleared with the image.
+  mutable const TFieldBuffers* fittingBuffers_ = nullptr;
+  mutable uint64_t fittingLayout_ = 0;
   uint64_t checkedInChange_ = 0;     // the file's change (ChangeSerial) that checked the header
   TTableHeaderBuffer fileHeader_{};  // since that check: the header as the file holds it
 };
