@@ -341,6 +341,11 @@ void TTessDBFileIO::ReadRange(int64_t position, void* buffer, int64_t length) {
   if (read != length) Damaged();
 }
 
+const uint8_t* TTessDBFileIO::MappedRange(int64_t position, int64_t length) {
+  if (!fileStream_ || CacheActive() || position < 0 || length <= 0) return nullptr;
+  return fileStream_->MappedBytes(position, length, false);
+}
+
 void TTessDBFileIO::WriteRange(int64_t position, const void* buffer, int64_t length) {
   TStream& stream = Stream();
   if (position < 0 || length < 0) Damaged();

@@ -112,6 +112,10 @@ class TTessDBFileIO {
 
   // Reads exactly length bytes at an absolute position.
   void ReadRange(int64_t position, void* buffer, int64_t length);
+  // Where ReadRange would copy length (> 0) bytes at position from the disk file's read mapping
+  // as it stands (it is not grown for them): those bytes, else nullptr. They stay valid until
+  // the next read, change or close of the file.
+  const uint8_t* MappedRange(int64_t position, int64_t length);
   // Writes length bytes at an absolute position (the record-change level appends at FileSize()).
   // Inside a change, the old bytes of the range are saved in the journal first.
   void WriteRange(int64_t position, const void* buffer, int64_t length);

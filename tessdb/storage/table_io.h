@@ -262,9 +262,6 @@ class TTessTableIO {
   // the lock when it does not hold it; nullptr during a change of the file and when the file
   // has no read mapping to prove the window current with.
   const uint8_t* WindowedRecord(const TRecordList& list, int position);
-  // Adds the encrypted non-blob fields of a stored data area to valueSpans_, to be decoded from
-  // there into the same places of target (which may be the image itself).
-  void AddEncryptedValues(const uint8_t* image, uint8_t* target);
   // Field f's decoded stored value of the record whose data area is at dataPosition, into the
   // scratch buffer (non-blob) or the scratch stream (blob); returns its address and size.
   std::pair<const uint8_t*, size_t> ReadStoredValue(int32_t dataPosition, int fieldNo);
