@@ -298,15 +298,6 @@ uint32_t TTessDBFileIO::ReadChangeCounter(int tableNo) {
   return static_cast<uint32_t>(GetInt32(counter));
 }
 
-bool TTessDBFileIO::PeekChangeCounter(int tableNo, uint32_t& counter) {
-  if (!fileStream_ || tableNo < 0 || tableNo >= tableCount_) return false;
-  const int64_t position = GetInt32(&directory_[kDirPositions + 4 * tableNo]);
-  const uint8_t* bytes = fileStream_->MappedBytes(position + kThChangeCounter, 4, false);
-  if (bytes == nullptr) return false;
-  counter = static_cast<uint32_t>(GetInt32(bytes));
-  return true;
-}
-
 void TTessDBFileIO::WriteTableHeader(int tableNo, const TTableHeaderBuffer& header) {
   WriteRange(TableHeaderPosition(tableNo), header.data(), kTableHeaderSize);
 }

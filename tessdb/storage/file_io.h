@@ -105,7 +105,14 @@ class TTessDBFileIO {
   uint32_t ReadChangeCounter(int tableNo);
   // The same as the disk file's read mapping shows it now, without the lock and without a
   // system call; false when the mapping does not hold it (then nothing is read).
-  bool PeekChangeCounter(int tableNo, uint32_t& counter);
+  bool PeekChangeCounter(int tableNo, uint32_t& counter) {
+    if (!fileStream_ || tableNo < 0 || tableNo >= tableCount_) return false;
+    const int64_t position = GetInt32(&directory_[kDirPositions + 4 * tableNo]);
+    const uint8_t* bytes = fileStream_->MappedBytes(position + kThChangeCounter, 4, false);
+    if (bytes == nullptr) return false;
+    counter = static_cast<uint32_t>(GetInt32(bytes));
+    return true;
+  }
   void WriteTableHeader(int tableNo, const TTableHeaderBuffer& header);
   // Writes length bytes of table tableNo's header from offset on.
   void WriteTableHeaderBytes(int tableNo, int offset, const uint8_t* bytes, int length);

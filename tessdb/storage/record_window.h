@@ -29,7 +29,15 @@ class TRecordWindow {
   // The image of the record at position of list, or nullptr when the window does not hold it or
   // was filled at other counters.
   const uint8_t* Find(const TRecordList& list, int position, uint32_t fileCounter,
-                      uint32_t headerCounter) const;
+                      uint32_t headerCounter) const {
+    const int i = position - first_;
+    if (i < 0 || i >= static_cast<int>(items_.size()) || fileCounter != fileCounter_ ||
+        headerCounter != headerCounter_ || position >= static_cast<int>(list.size()) ||
+        !(list[static_cast<size_t>(position)] == items_[static_cast<size_t>(i)])) {
+      return nullptr;
+    }
+    return images_.data() + static_cast<size_t>(i) * static_cast<size_t>(recordSize_);
+  }
   // How many records a fill starting at position should read (at least 1, at most what is left
   // of the list).
   int FillLength(const TRecordList& list, int position, int32_t recordSize) const;

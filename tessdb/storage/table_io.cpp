@@ -156,8 +156,7 @@ int32_t TTessTableIO::IndexHead(int indexNo) const {
   return GetInt32(&header_[kThIndexes + indexNo * kIndexEntrySize + kIeHead]);
 }
 
-void TTessTableIO::CheckBuffers(const TFieldBuffers& buffers) const {
-  if (&buffers == fittingBuffers_ && buffers.Layout() == fittingLayout_) return;
+void TTessTableIO::CheckNewBuffers(const TFieldBuffers& buffers) const {
   bool sound = buffers.Count() == fieldDefs_.Count();
   bool fitting = sound;
   for (int f = 0; sound && f < buffers.Count(); ++f) {

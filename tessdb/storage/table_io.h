@@ -256,7 +256,10 @@ class TTessTableIO {
   bool ReadRecordTabItem(int32_t recordNo, TRecordTabItem& item);
 
   // Reading.
-  void CheckBuffers(const TFieldBuffers& buffers) const;
+  void CheckBuffers(const TFieldBuffers& buffers) const {
+    if (&buffers != fittingBuffers_ || buffers.Layout() != fittingLayout_) CheckNewBuffers(buffers);
+  }
+  void CheckNewBuffers(const TFieldBuffers& buffers) const;
   void CheckListPosition(const TRecordList& list, int position) const;
   // The decoded image of the record at position of list from the record window, filled under
   // the lock when it does not hold it; nullptr during a change of the file and when the file
