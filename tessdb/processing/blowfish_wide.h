@@ -1,6 +1,6 @@
-// Blowfish on 32 blocks at once with AVX-512: the left and right halves of 16 blocks each fill a
-// vector register, and each round's four S-box lookups are gathers. Two such groups go round by
-// round side by side, so that one group's gathers run while the other's wait. On processors
+// Blowfish on 64 blocks at once with AVX-512: the left and right halves of 16 blocks each fill a
+// vector register, and each round's four S-box lookups are gathers. Four such groups go round by
+// round side by side, so that one group's gathers run while another's wait. On processors
 // without AVX-512F the engine keeps to its scalar lanes (WideBlowfishAvailable).
 #pragma once
 

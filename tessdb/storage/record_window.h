@@ -2,7 +2,8 @@
 // so that a walk through a list neither takes the file lock nor decodes for every record.
 //
 // A window holds the records at positions first .. first + count - 1 of the list it was filled
-// from, each as its data area with every non-blob field decoded, and the table's change counter
+// from, each as an image of its data area in which the non-blob fields are decoded (nothing else
+// of the image is read, and it need not hold the other bytes), and the table's change counter
 // in the file and in the loaded header when it was filled (under the lock). A record is found in
 // it only while both counters read the same: every change of the table, by this process or by
 // another, raises the counter, so the first read after a change misses and reads the file.
