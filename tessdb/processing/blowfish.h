@@ -27,6 +27,15 @@ class TEnc_Blowfish final : public TBlockCipher<TEnc_Blowfish, 8, TWordOrder::Bi
   static constexpr int kBatchLanes = kWideBlowfishBlocks;
   void EncryptBatch(uint32_t (*blocks)[kWords]) const;
   void DecryptBatch(uint32_t (*blocks)[kWords]) const;
+  // The batch on blocks as their bytes (WideBlowfishEncryptBytes / DecryptBytes), where the
+  // processor has the wide form; otherwise the mode loops keep to the word batches.
+  bool ByteBatches() const { return wide_; }
+  void EncryptByteBatch(const uint64_t* in, uint64_t* out) const {
+    WideBlowfishEncryptBytes(&s_[0][0], p_, in, out);
+  }
+  void DecryptByteBatch(const uint64_t* in, const uint64_t* masks, uint8_t* const* outs) const {
+    WideBlowfishDecryptBytes(&s_[0][0], p_, in, masks, outs);
+  }
 
  protected:
   void SetupKey(const uint8_t* key, size_t length) override;

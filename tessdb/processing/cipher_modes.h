@@ -330,8 +330,22 @@ class TKeystreamBatch {
   size_t lengths_[N];
 };
 
+// Short values and the tails of 8-byte blocks (4 to 8 bytes) as two overlapping words, both
+// read before either is written so that target may be source.
 inline void XorBytes(uint8_t* target, const uint8_t* source, const uint8_t* keystream,
                      size_t length) {
+  if (length >= 4 && length <= 8) {
+    uint32_t first, last, firstKey, lastKey;
+    std::memcpy(&first, source, 4);
+    std::memcpy(&last, source + length - 4, 4);
+    std::memcpy(&firstKey, keystream, 4);
+    std::memcpy(&lastKey, keystream + length - 4, 4);
+    first ^= firstKey;
+    last ^= lastKey;
+    std::memcpy(target, &first, 4);
+    std::memcpy(target + length - 4, &last, 4);
+    return;
+  }
   for (size_t i = 0; i < length; ++i) target[i] = source[i] ^ keystream[i];
 }
 
@@ -356,6 +370,115 @@ inline void EcbValues(const Cipher& cipher, const TValueSpan* values, size_t cou
   batch.Flush();
 }
 
+// Ciphers of 8-byte blocks with batches on blocks as their bytes (EncryptByteBatch /
+// DecryptByteBatch, while ByteBatches()): the batch turns the byte order and applies the
+// feedback itself, so that a block costs the loop only a load and a few stores.
+template <class Cipher, class = void>
+struct THasByteBatches : std::false_type {};
+template <class Cipher>
+struct THasByteBatches<Cipher, std::void_t<decltype(&Cipher::DecryptByteBatch)>>
+    : std::bool_constant<Cipher::kWords == 2> {};
+
+// ChainDecodeValues (below) in byte batches. A partial batch goes through the word batches
+// when it is small, else in a full batch whose unused places read zeros and write to a sink.
+template <bool kChain, class Cipher>
+inline void ChainDecodeValueBytes(const Cipher& cipher, const uint8_t* vectorBytes,
+                                  const uint8_t* vectorKeystream, const TValueSpan* values,
+                                  size_t count) {
+  constexpr int N = TBatchLanes<Cipher>::value;
+  constexpr size_t B = 8;
+  struct TBatches {
+    alignas(64) uint64_t in[N];
+    alignas(64) uint64_t masks[N];
+    alignas(64) uint8_t* outs[N];
+    alignas(64) uint64_t feedback[N];
+    alignas(64) uint64_t keystream[N];
+    const uint8_t* tails[N];
+    uint8_t* tailOuts[N];
+    size_t tailLengths[N];
+    uint64_t sink[N];
+  } batch;
+  size_t blocks = 0, tails = 0;
+  const auto flushBlocks = [&](size_t n) {
+    if (n >= N / 2) {
+      for (size_t j = n; j < N; ++j) {
+        batch.in[j] = 0;
+        batch.masks[j] = 0;
+        batch.outs[j] = reinterpret_cast<uint8_t*>(&batch.sink[j]);
+      }
+      cipher.DecryptByteBatch(batch.in, batch.masks, batch.outs);
+      return;
+    }
+    uint32_t words[N][2];
+    for (size_t j = 0; j < n; ++j)
+      Cipher::LoadWords(reinterpret_cast<uint8_t*>(&batch.in[j]), words[j]);
+    TransformBatch<false>(cipher, words, static_cast<int>(n));
+    for (size_t j = 0; j < n; ++j) {
+      uint8_t plain[B];
+      Cipher::StoreWords(words[j], plain);
+      XorBytes(batch.outs[j], plain, reinterpret_cast<const uint8_t*>(&batch.masks[j]), B);
+    }
+  };
+  const auto flushTails = [&](size_t n) {
+    if (n >= N / 2) {
+      for (size_t j = n; j < N; ++j) batch.feedback[j] = 0;
+      cipher.EncryptByteBatch(batch.feedback, batch.keystream);
+    } else {
+      uint32_t words[N][2];
+      for (size_t j = 0; j < n; ++j) {
+        Cipher::LoadWords(reinterpret_cast<uint8_t*>(&batch.feedback[j]), words[j]);
+      }
+      TransformBatch<true>(cipher, words, static_cast<int>(n));
+      for (size_t j = 0; j < n; ++j) {
+        Cipher::StoreWords(words[j], reinterpret_cast<uint8_t*>(&batch.keystream[j]));
+      }
+    }
+    for (size_t j = 0; j < n; ++j) {
+      XorBytes(batch.tailOuts[j], batch.tails[j],
+               reinterpret_cast<const uint8_t*>(&batch.keystream[j]), batch.tailLengths[j]);
+    }
+  };
+  uint64_t vector;
+  std::memcpy(&vector, vectorBytes, B);
+  for (size_t v = 0; v < count; ++v) {
+    const TValueSpan& value = values[v];
+    const size_t length = value.length;
+    const uint8_t* const source = value.source;
+    uint8_t* const destination = value.destination;
+    if (length < B) {
+      XorBytes(destination, source, vectorKeystream, length);
+      continue;
+    }
+    const size_t whole = length - length % B;
+    uint64_t feedback = vector;
+    for (size_t at = 0; at < whole; at += B) {
+      // Read before the block's output may overwrite it (in place).
+      uint64_t cipherText;
+      std::memcpy(&cipherText, source + at, B);
+      batch.in[blocks] = cipherText;
+      batch.masks[blocks] = feedback;
+      batch.outs[blocks] = destination + at;
+      if (++blocks == N) {
+        cipher.DecryptByteBatch(batch.in, batch.masks, batch.outs);
+        blocks = 0;
+      }
+      feedback = kChain ? feedback ^ cipherText : cipherText;
+    }
+    if (whole < length) {
+      batch.feedback[tails] = feedback;
+      batch.tails[tails] = source + whole;
+      batch.tailOuts[tails] = destination + whole;
+      batch.tailLengths[tails] = length - whole;
+      if (++tails == N) {
+        flushTails(N);
+        tails = 0;
+      }
+    }
+  }
+  if (blocks > 0) flushBlocks(blocks);
+  if (tails > 0) flushTails(tails);
+}
+
 // ModeChain / ModeCBC decoding of every value: each whole block is P = D(C) xor F with F known
 // from the cipher text before it, so all blocks go side by side; the tails' E(F) go side by side
 // as well, and a value shorter than a block takes E(vector) as computed at Init.
@@ -363,6 +486,12 @@ template <bool kChain, class Cipher>
 inline void ChainDecodeValues(const Cipher& cipher, const uint8_t* vectorBytes,
                               const uint8_t* vectorKeystream, const TValueSpan* values,
                               size_t count) {
+  if constexpr (THasByteBatches<Cipher>::value) {
+    if (cipher.ByteBatches()) {
+      ChainDecodeValueBytes<kChain>(cipher, vectorBytes, vectorKeystream, values, count);
+      return;
+    }
+  }
   constexpr int W = Cipher::kWords;
   constexpr size_t B = 4 * W;
   uint32_t vector[W];

@@ -1,6 +1,7 @@
 #include "tessdb/storage/field_buffers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace tessdb {
@@ -48,8 +49,14 @@ void TFieldBufferItem::SetText(const std::string& text) {
   std::memcpy(Buffer(), text.data(), std::min(text.size(), static_cast<size_t>(size_ - 1)));
 }
 
+void TFieldBuffers::NewLayout() {
+  static std::atomic<uint64_t> next{0};
+  layout_ = next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 TFieldBufferItem& TFieldBuffers::Add(void* value, TFieldType type, int32_t size) {
   items_.push_back(std::make_unique<TFieldBufferItem>(value, type, size, false));
+  NewLayout();
   return *items_.back();
 }
 
@@ -61,6 +68,7 @@ TFieldBufferItem& TFieldBuffers::AddOwned(TFieldType type, int32_t size) {
     value = new uint8_t[static_cast<size_t>(size > 0 ? size : 0)]();
   }
   items_.push_back(std::make_unique<TFieldBufferItem>(value, type, size, true));
+  NewLayout();
   return *items_.back();
 }
 

@@ -70,7 +70,7 @@ class TFieldBufferItem {
 
 class TFieldBuffers {
  public:
-  TFieldBuffers() = default;
+  TFieldBuffers() { NewLayout(); }
   TFieldBuffers(const TFieldBuffers&) = delete;
   TFieldBuffers& operator=(const TFieldBuffers&) = delete;
 
@@ -83,10 +83,20 @@ class TFieldBuffers {
   TFieldBufferItem& Item(int i) const { return *items_[static_cast<size_t>(i)]; }
   TFieldBufferItem& operator[](int i) const { return Item(i); }
   // Frees every item (and the values they own).
-  void Clear() { items_.clear(); }
+  void Clear() {
+    items_.clear();
+    NewLayout();
+  }
+  // A number that changes whenever items are added or cleared and that no other buffers object
+  // shares while this one lives. An item's type and size never change, so a check of the items
+  // against a table's fields holds while Layout() reads the same.
+  uint64_t Layout() const { return layout_; }
 
  private:
+  void NewLayout();
+
   std::vector<std::unique_ptr<TFieldBufferItem>> items_;
+  uint64_t layout_ = 0;
 };
 
 }  // namespace tessdb

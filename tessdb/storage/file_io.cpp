@@ -298,15 +298,6 @@ uint32_t TTessDBFileIO::ReadChangeCounter(int tableNo) {
   return static_cast<uint32_t>(GetInt32(counter));
 }
 
-bool TTessDBFileIO::PeekChangeCounter(int tableNo, uint32_t& counter) {
-  if (!fileStream_ || tableNo < 0 || tableNo >= tableCount_) return false;
-  const int64_t position = GetInt32(&directory_[kDirPositions + 4 * tableNo]);
-  const uint8_t* bytes = fileStream_->MappedBytes(position + kThChangeCounter, 4, false);
-  if (bytes == nullptr) return false;
-  counter = static_cast<uint32_t>(GetInt32(bytes));
-  return true;
-}
-
 void TTessDBFileIO::WriteTableHeader(int tableNo, const TTableHeaderBuffer& header) {
   WriteRange(TableHeaderPosition(tableNo), header.data(), kTableHeaderSize);
 }
@@ -339,6 +330,11 @@ void TTessDBFileIO::ReadRange(int64_t position, void* buffer, int64_t length) {
     read = stream.Read(buffer, length);
   }
   if (read != length) Damaged();
+}
+
+const uint8_t* TTessDBFileIO::MappedRange(int64_t position, int64_t length) {
+  if (!fileStream_ || CacheActive() || position < 0 || length <= 0) return nullptr;
+  return fileStream_->MappedBytes(position, length, false);
 }
 
 void TTessDBFileIO::WriteRange(int64_t position, const void* buffer, int64_t length) {

@@ -105,13 +105,24 @@ class TTessDBFileIO {
   uint32_t ReadChangeCounter(int tableNo);
   // The same as the disk file's read mapping shows it now, without the lock and without a
   // system call; false when the mapping does not hold it (then nothing is read).
-  bool PeekChangeCounter(int tableNo, uint32_t& counter);
+  bool PeekChangeCounter(int tableNo, uint32_t& counter) {
+    if (!fileStream_ || tableNo < 0 || tableNo >= tableCount_) return false;
+    const int64_t position = GetInt32(&directory_[kDirPositions + 4 * tableNo]);
+    const uint8_t* bytes = fileStream_->MappedBytes(position + kThChangeCounter, 4, false);
+    if (bytes == nullptr) return false;
+    counter = static_cast<uint32_t>(GetInt32(bytes));
+    return true;
+  }
   void WriteTableHeader(int tableNo, const TTableHeaderBuffer& header);
   // Writes length bytes of table tableNo's header from offset on.
   void WriteTableHeaderBytes(int tableNo, int offset, const uint8_t* bytes, int length);
 
   // Reads exactly length bytes at an absolute position.
   void ReadRange(int64_t position, void* buffer, int64_t length);
+  // Where ReadRange would copy length (> 0) bytes at position from the disk file's read mapping
+  // as it stands (it is not grown for them): those bytes, else nullptr. They stay valid until
+  // the next read, change or close of the file.
+  const uint8_t* MappedRange(int64_t position, int64_t length);
   // Writes length bytes at an absolute position (the record-change level appends at FileSize()).
   // Inside a change, the old bytes of the range are saved in the journal first.
   void WriteRange(int64_t position, const void* buffer, int64_t length);

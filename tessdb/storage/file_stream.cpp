@@ -74,12 +74,8 @@ int64_t TTessDBFileStream::ReadAt(int64_t position, void* buffer, int64_t count)
   return Guarded(kReadError, [&] { return file_.ReadAt(position, buffer, count); });
 }
 
-const uint8_t* TTessDBFileStream::MappedBytes(int64_t position, int64_t count, bool grow) {
-  if (position < 0 || count < 0) return nullptr;
-  if (count <= mapping_.Size() && position <= mapping_.Size() - count) {
-    return mapping_.Data() + position;
-  }
-  if (!grow) return nullptr;
+const uint8_t* TTessDBFileStream::MappedBytesBeyond(int64_t position, int64_t count, bool grow) {
+  if (position < 0 || count < 0 || !grow) return nullptr;
   try {
     // Remapping costs system calls and a fresh set of page faults: only for a real growth.
     const int64_t size = file_.Size();

@@ -34,7 +34,13 @@ class TTessDBFileStream : public TStream {
   // be worth it; the caller sets grow only while no other process can cut the file (it holds
   // the write lock, no change is under way and no hot journal is left). Cutting the file below
   // the mapping here drops the mapping.
-  const uint8_t* MappedBytes(int64_t position, int64_t count, bool grow);
+  const uint8_t* MappedBytes(int64_t position, int64_t count, bool grow) {
+    if (position >= 0 && count >= 0 && count <= mapping_.Size() &&
+        position <= mapping_.Size() - count) {
+      return mapping_.Data() + position;
+    }
+    return MappedBytesBeyond(position, count, grow);
+  }
 
   bool IsFlushed() const { return flushed_; }
   void Flush();
@@ -46,6 +52,9 @@ class TTessDBFileStream : public TStream {
   bool ReadOnly() const { return !file_.Writable(); }
 
  private:
+  // MappedBytes where the mapping does not hold the bytes.
+  const uint8_t* MappedBytesBeyond(int64_t position, int64_t count, bool grow);
+
   platform::File file_;
   platform::FileMapping mapping_;
   int64_t position_ = 0;

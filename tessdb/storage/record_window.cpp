@@ -4,17 +4,6 @@
 
 namespace tessdb {
 
-const uint8_t* TRecordWindow::Find(const TRecordList& list, int position, uint32_t fileCounter,
-                                   uint32_t headerCounter) const {
-  const int i = position - first_;
-  if (i < 0 || i >= static_cast<int>(items_.size()) || fileCounter != fileCounter_ ||
-      headerCounter != headerCounter_ || position >= static_cast<int>(list.size()) ||
-      !(list[static_cast<size_t>(position)] == items_[static_cast<size_t>(i)])) {
-    return nullptr;
-  }
-  return images_.data() + static_cast<size_t>(i) * static_cast<size_t>(recordSize_);
-}
-
 int TRecordWindow::FillLength(const TRecordList& list, int position, int32_t recordSize) const {
   const bool onward = !items_.empty() && position == first_ + static_cast<int>(items_.size());
   const auto most = static_cast<int>(

@@ -2,7 +2,8 @@
 // so that a walk through a list neither takes the file lock nor decodes for every record.
 //
 // A window holds the records at positions first .. first + count - 1 of the list it was filled
-// from, each as its data area with every non-blob field decoded, and the table's change counter
+// from, each as an image of its data area in which the non-blob fields are decoded (nothing else
+// of the image is read, and it need not hold the other bytes), and the table's change counter
 // in the file and in the loaded header when it was filled (under the lock). A record is found in
 // it only while both counters read the same: every change of the table, by this process or by
 // another, raises the counter, so the first read after a change misses and reads the file.
@@ -29,7 +30,15 @@ class TRecordWindow {
   // The image of the record at position of list, or nullptr when the window does not hold it or
   // was filled at other counters.
   const uint8_t* Find(const TRecordList& list, int position, uint32_t fileCounter,
-                      uint32_t headerCounter) const;
+                      uint32_t headerCounter) const {
+    const int i = position - first_;
+    if (i < 0 || i >= static_cast<int>(items_.size()) || fileCounter != fileCounter_ ||
+        headerCounter != headerCounter_ || position >= static_cast<int>(list.size()) ||
+        !(list[static_cast<size_t>(position)] == items_[static_cast<size_t>(i)])) {
+      return nullptr;
+    }
+    return images_.data() + static_cast<size_t>(i) * static_cast<size_t>(recordSize_);
+  }
   // How many records a fill starting at position should read (at least 1, at most what is left
   // of the list).
   int FillLength(const TRecordList& list, int position, int32_t recordSize) const;

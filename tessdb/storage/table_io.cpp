@@ -50,6 +50,7 @@ void TTessTableIO::Close() {
 
 void TTessTableIO::ClearImage() {
   fieldDefs_.Clear();
+  fittingBuffers_ = nullptr;
   indexDefs_.Clear();
   indexKeys_.clear();
   lists_.clear();
@@ -81,6 +82,7 @@ void TTessTableIO::Load() {
 
 void TTessTableIO::LoadImage(const TTableHeaderBuffer& header, bool withLists) {
   const TTableHeader decoded = DecodeTableHeader(header);
+  fittingBuffers_ = nullptr;
   // The layout comes before the lists: "General error" for a type without a stored size is the
   // answer to such a table whatever else is wrong with it.
   TRecordLayout layout = ComputeRecordLayout(decoded.fields, fileIO_.FileName());
@@ -157,12 +159,21 @@ int32_t TTessTableIO::IndexHead(int indexNo) const {
   return GetInt32(&header_[kThIndexes + indexNo * kIndexEntrySize + kIeHead]);
 }
 
-void TTessTableIO::CheckBuffers(const TFieldBuffers& buffers) const {
+void TTessTableIO::CheckNewBuffers(const TFieldBuffers& buffers) const {
   bool sound = buffers.Count() == fieldDefs_.Count();
+  bool fitting = sound;
   for (int f = 0; sound && f < buffers.Count(); ++f) {
     const TFieldBufferItem& item = buffers[f];
     if (item.IsBlob() != IsBlobType(fieldDefs_[f].typeCode)) sound = false;
-    if (item.Active() && !item.IsBlob() && item.Size() != FieldSize(f)) sound = false;
+    if (!item.IsBlob() && item.Size() != FieldSize(f)) {
+      fitting = false;
+      if (item.Active()) sound = false;
+    }
+  }
+  // Whatever items are active later, these buffers pass again until their items change.
+  if (sound && fitting) {
+    fittingBuffers_ = &buffers;
+    fittingLayout_ = buffers.Layout();
   }
   if (!sound) {
     throw EDatabaseError(
@@ -234,21 +245,30 @@ const uint8_t* TTessTableIO::WindowedRecord(const TRecordList& list, int positio
                     ChangeCounter());
   int filled = 0;
   valueSpans_.clear();
-  size_t valuesPerRecord = 0;
-  // The values of the first image found, then the same places in the others.
-  const auto addValues = [&](int i) {
-    uint8_t* image = window_.Image(i);
-    if (i == 0) {
-      AddEncryptedValues(image, image);
-      valuesPerRecord = valueSpans_.size();
-      return;
+  // A window image holds the record's non-blob fields (the only ones read from it): the encrypted
+  // ones decoded from the record's bytes, the others copied where those bytes are not the image.
+  struct TPart {
+    size_t offset, size;
+  };
+  std::vector<TPart> decoded, copied;
+  for (int f = 0; f < fieldDefs_.Count(); ++f) {
+    if (IsBlobType(fieldDefs_[f].typeCode)) continue;
+    const TPart part{static_cast<size_t>(fieldOffsets_[static_cast<size_t>(f)]),
+                     static_cast<size_t>(FieldSize(f))};
+    (FieldEncrypted(f) ? decoded : copied).push_back(part);
+  }
+  const auto addRecord = [&](const uint8_t* bytes, uint8_t* image) {
+    for (const TPart& part : decoded) {
+      valueSpans_.push_back({bytes + part.offset, image + part.offset, part.size});
     }
-    const ptrdiff_t shift = image - window_.Image(0);
-    for (size_t k = 0; k < valuesPerRecord; ++k) {
-      const TValueSpan span = valueSpans_[k];
-      valueSpans_.push_back({span.source + shift, span.destination + shift, span.length});
+    if (bytes == image) return;
+    for (const TPart& part : copied) {
+      std::memcpy(image + part.offset, bytes + part.offset, part.size);
     }
   };
+  valueSpans_.reserve(static_cast<size_t>(count) * decoded.size());
+  // Spans that read from the mapping are decoded before any read call, which may move it.
+  bool fromMapping = false;
   bool runs = true;
   try {
     while (filled < count) {
@@ -263,6 +283,20 @@ const uint8_t* TTessTableIO::WindowedRecord(const TRecordList& list, int positio
         ++run;
       }
       uint8_t* image = window_.Image(filled);
+      if (const uint8_t* mapped = fileIO_.MappedRange(first, int64_t{run} * recordSize_)) {
+        for (int i = 0; i < run; ++i) {
+          addRecord(mapped + static_cast<size_t>(i) * static_cast<size_t>(recordSize_),
+                    window_.Image(filled + i));
+        }
+        fromMapping = true;
+        filled += run;
+        continue;
+      }
+      if (fromMapping) {
+        fileIO_.DecodeValues(valueSpans_.data(), valueSpans_.size());
+        valueSpans_.clear();
+        fromMapping = false;
+      }
       if (run > 1) {
         try {
           fileIO_.ReadRange(first, image, int64_t{run} * recordSize_);
@@ -272,7 +306,7 @@ const uint8_t* TTessTableIO::WindowedRecord(const TRecordList& list, int positio
         }
       }
       if (run == 1) fileIO_.ReadRange(first, image, recordSize_);
-      for (int i = 0; i < run; ++i) addValues(filled + i);
+      for (int i = 0; i < run; ++i) addRecord(window_.Image(filled + i), window_.Image(filled + i));
       filled += run;
     }
   } catch (const Exception&) {
@@ -291,14 +325,6 @@ const uint8_t* TTessTableIO::WindowedRecord(const TRecordList& list, int positio
   }
   window_.FinishFill(filled);
   return window_.Image(0);
-}
-
-void TTessTableIO::AddEncryptedValues(const uint8_t* image, uint8_t* target) {
-  for (int f = 0; f < fieldDefs_.Count(); ++f) {
-    if (IsBlobType(fieldDefs_[f].typeCode) || !FieldEncrypted(f)) continue;
-    const size_t offset = static_cast<size_t>(fieldOffsets_[static_cast<size_t>(f)]);
-    valueSpans_.push_back({image + offset, target + offset, static_cast<size_t>(FieldSize(f))});
-  }
 }
 
 std::pair<const uint8_t*, size_t> TTessTableIO::ReadStoredValue(int32_t dataPosition, int fieldNo) {

@@ -261,15 +261,15 @@ class TTessTableIO {
   bool ReadRecordTabItem(int32_t recordNo, TRecordTabItem& item);
 
   // Reading.
-  void CheckBuffers(const TFieldBuffers& buffers) const;
+  void CheckBuffers(const TFieldBuffers& buffers) const {
+    if (&buffers != fittingBuffers_ || buffers.Layout() != fittingLayout_) CheckNewBuffers(buffers);
+  }
+  void CheckNewBuffers(const TFieldBuffers& buffers) const;
   void CheckListPosition(const TRecordList& list, int position) const;
   // The decoded image of the record at position of list from the record window, filled under
   // the lock when it does not hold it; nullptr during a change of the file and when the file
   // has no read mapping to prove the window current with.
   const uint8_t* WindowedRecord(const TRecordList& list, int position);
-  // Adds the encrypted non-blob fields of a stored data area to valueSpans_, to be decoded from
-  // there into the same places of target (which may be the image itself).
-  void AddEncryptedValues(const uint8_t* image, uint8_t* target);
   // Field f's decoded stored value of the record whose data area is at dataPosition, into the
   // scratch buffer (non-blob) or the scratch stream (blob); returns its address and size.
   std::pair<const uint8_t*, size_t> ReadStoredValue(int32_t dataPosition, int fieldNo);
@@ -408,6 +408,10 @@ class TTessTableIO {
   std::vector<TValueSpan> valueSpans_;
   std::vector<uint8_t> valueScratch_;
   TMemoryStream blobScratch_;
+  // The buffers that last passed CheckBuffers with every item fitting its field (active or not),
+  // and their Layout() then; cleared with the image.
+  mutable const TFieldBuffers* fittingBuffers_ = nullptr;
+  mutable uint64_t fittingLayout_ = 0;
   uint64_t checkedInChange_ = 0;     // the file's change (ChangeSerial) that checked the header
   TTableHeaderBuffer fileHeader_{};  // since that check: the header as the file holds it
 };

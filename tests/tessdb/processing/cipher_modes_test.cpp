@@ -177,8 +177,8 @@ TEST_P(CipherModes, FeedbackCarriesOverBetweenBuffers) {
 // in place and apart, whatever the mix of lengths; the register ends at the vector.
 TEST_P(CipherModes, ValuesTogetherMatchValuesOneByOne) {
   const size_t b = static_cast<size_t>(cipher_->BlockSize());
-  const size_t kinds[] = {0, 1, b - 1, b, b + 1, 2 * b + 3, 5 * b, 75};
-  for (size_t count : {size_t{1}, size_t{3}, size_t{40}, size_t{300}}) {
+  const size_t kinds[] = {0, 1, b - 1, b, b + 1, b + 5, 2 * b + 3, 5 * b, 75};
+  for (size_t count : {size_t{1}, size_t{3}, size_t{20}, size_t{40}, size_t{100}, size_t{300}}) {
     SCOPED_TRACE(count);
     std::vector<TBytes> plain;
     for (size_t v = 0; v < count; ++v) {

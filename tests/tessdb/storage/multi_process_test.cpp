@@ -241,8 +241,8 @@ TEST(MultiProcess, RecordReadsFollowEveryChange) {
 }
 
 // Records stored one after another are read ahead in one piece; in a file cut short inside the
-// last of them, the walk still gives every record before the cut, decrypted, and fails cleanly
-// on the cut one only.
+// last of them, the walk still gives every record before the cut, decrypted (a field stored
+// as it is, as it is), and fails cleanly on the cut one only.
 TEST(MultiProcess, RecordsReadAheadUpToACutInTheFile) {
   TempDir dir;
   TMemoryStream image;
@@ -251,7 +251,9 @@ TEST(MultiProcess, RecordsReadAheadUpToACutInTheFile) {
   settings.cipher = "Blowfish";
   settings.password = "cut";
   CreateDatabase(image, settings);
-  AddTable(image, SharedTable());
+  TTableDefinition definition = SharedTable();
+  definition.fields.push_back(MakeField("Plain", ftString, 9, false));
+  AddTable(image, definition);
   const std::string path = dir.File("cut.tdb");
   WriteNewFile(path, image);
   const auto open = [&](TTessDBFileIO& fileIO) {
@@ -268,7 +270,8 @@ TEST(MultiProcess, RecordsReadAheadUpToACutInTheFile) {
     auto table = open(fileIO);
     auto buffers = NewBuffers(*table);
     for (int n = 0; n < kRecords; ++n) {
-      SetValues(*buffers, {"name" + std::to_string(n), StoredBytes(n)});
+      SetValues(*buffers,
+                {"name" + std::to_string(n), StoredBytes(n), "plain" + std::to_string(n)});
       table->AppendRecord(*buffers, false, nullptr);
     }
     const TRecordList& list = table->GetList(0);
@@ -288,6 +291,7 @@ TEST(MultiProcess, RecordsReadAheadUpToACutInTheFile) {
     table->ReadRecord(*buffers, table->GetList(0), n);
     EXPECT_EQ((*buffers)[0].Text(), "name" + std::to_string(n));
     EXPECT_EQ((*buffers)[1].Get<int32_t>(), n);
+    EXPECT_EQ((*buffers)[2].Text(), "plain" + std::to_string(n));
   }
   EXPECT_THROW(table->ReadRecord(*buffers, table->GetList(0), kRecords - 1), EDatabaseError);
 }

@@ -2,6 +2,7 @@
 // the table level.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
 
 #include "platform/locale.h"
@@ -313,6 +314,51 @@ TEST(TableLoad, DamagedRecordAreasFailOnRead) {
   EXPECT_EQ(fixture.Bytes().substr(0, 3821), before.substr(0, 3821));
   ExpectError([&] { fresh->ReadRecord(*buffers, fresh->GetList(0), 3); },
               "List index out of bounds (3)");
+}
+
+// Buffers that fit once are refused as soon as they no longer do: an item added, the items
+// cleared and made again with a wrong size, an inactive misfit made active, or other buffers
+// in the same place.
+TEST(TableRead, BuffersThatStopFittingAreRefused) {
+  TableFixture fixture(TNewDatabase{}, KeyedTable());
+  fixture.Append({"r", StoredBytes<int32_t>(1), "m"});
+  TTessTableIO& table = fixture.Table();
+  const std::string refused = "Field buffers do not match the fields of table 'Keyed'";
+  const auto read = [&](TFieldBuffers& buffers) { table.ReadRecord(buffers, table.GetList(0), 0); };
+
+  auto buffers = NewBuffers(table);
+  read(*buffers);
+  buffers->AddOwned(ftInteger, 4);
+  ExpectError([&] { read(*buffers); }, refused);
+  buffers->Clear();
+  buffers->AddOwned(ftString, 7);
+  buffers->AddOwned(ftInteger, 4);
+  buffers->AddOwned(ftMemo, 0);
+  read(*buffers);
+  buffers->Clear();
+  buffers->AddOwned(ftString, 5);
+  buffers->AddOwned(ftInteger, 4);
+  buffers->AddOwned(ftMemo, 0);
+  ExpectError([&] { read(*buffers); }, refused);
+  (*buffers)[0].SetActive(false);
+  read(*buffers);
+  (*buffers)[0].SetActive(true);
+  ExpectError([&] { read(*buffers); }, refused);
+
+  // A new object where the fitting one was.
+  alignas(TFieldBuffers) unsigned char place[sizeof(TFieldBuffers)];
+  auto* first = new (place) TFieldBuffers();
+  for (int f = 0; f < table.FieldDefs().Count(); ++f) {
+    first->AddOwned(static_cast<TFieldType>(table.FieldDefs()[f].typeCode), table.FieldSize(f));
+  }
+  read(*first);
+  first->~TFieldBuffers();
+  auto* second = new (place) TFieldBuffers();
+  second->AddOwned(ftString, 7);
+  second->AddOwned(ftMemo, 0);
+  second->AddOwned(ftMemo, 0);
+  ExpectError([&] { read(*second); }, refused);
+  second->~TFieldBuffers();
 }
 
 }  // namespace
