@@ -121,20 +121,34 @@ bool TRollbackJournal::TAreas::Covers(int64_t position, int64_t end) const {
   return it->second >= end;
 }
 
+namespace {
+
+// Takes the areas that overlap or touch [position, end) out of areas (ordered by position; it:
+// the first area that starts after position) and widens the range to cover them. Returns where
+// the widened area goes.
+template <class Areas>
+typename Areas::iterator TakeJoiningAreas(Areas& areas, typename Areas::iterator it,
+                                          int64_t& position, int64_t& end) {
+  if (it != areas.begin() && std::prev(it)->second >= position) {
+    --it;
+    position = it->first;
+    end = std::max(end, it->second);
+    it = areas.erase(it);
+  }
+  while (it != areas.end() && it->first <= end) {
+    end = std::max(end, it->second);
+    it = areas.erase(it);
+  }
+  return it;
+}
+
+}  // namespace
+
 void TRollbackJournal::TAreas::Add(int64_t position, int64_t end) {
   if (large_.empty()) {
     auto it = std::upper_bound(small_.begin(), small_.end(), position,
                                [](int64_t at, const auto& area) { return at < area.first; });
-    if (it != small_.begin() && std::prev(it)->second >= position) {
-      --it;
-      position = it->first;
-      end = std::max(end, it->second);
-      it = small_.erase(it);
-    }
-    while (it != small_.end() && it->first <= end) {
-      end = std::max(end, it->second);
-      it = small_.erase(it);
-    }
+    it = TakeJoiningAreas(small_, it, position, end);
     small_.insert(it, {position, end});
     if (small_.size() > kSmall) {
       large_.insert(small_.begin(), small_.end());
@@ -142,17 +156,7 @@ void TRollbackJournal::TAreas::Add(int64_t position, int64_t end) {
     }
     return;
   }
-  auto it = large_.upper_bound(position);
-  if (it != large_.begin() && std::prev(it)->second >= position) {
-    --it;
-    position = it->first;
-    end = std::max(end, it->second);
-    it = large_.erase(it);
-  }
-  while (it != large_.end() && it->first <= end) {
-    end = std::max(end, it->second);
-    it = large_.erase(it);
-  }
+  TakeJoiningAreas(large_, large_.upper_bound(position), position, end);
   large_.emplace(position, end);
 }
 
