@@ -132,12 +132,18 @@ TSearchResult TTessTableIO::SearchKeys(const TFieldBuffers& buffers, const TReco
   }
   const uint64_t prefix = PrepareKeyViews(buffers, indexNo, keyFieldCount, partial);
   const int direction = (index.options & tiDescending) ? -1 : 1;
+  // A one-field text key shorter than 8 characters is whole in its prefix (its last byte is the
+  // padding): a kept key with the same prefix is the same text, so equal keys (a vendor's run of
+  // models) are settled without reading the kept text.
+  const bool wholeInPrefix = prefix != 0 && (prefix & 0xFF) == 0 && keyViews_.size() == 1 &&
+                             IsTextBufferType(keyViews_.front().type);
   return search([&](int p) {
     const int32_t recordNo = list[static_cast<size_t>(p)].recordNo;
     if (!keys.Has(recordNo)) return probe(p);  // a record the image does not list
     if (prefix != 0) {
       const uint64_t kept = keys.Prefix(recordNo);
       if (kept != prefix) return prefix < kept ? -direction : direction;
+      if (wholeInPrefix) return 0;
     }
     return CompareKept(keys.Key(recordNo), indexNo, partial);
   });
