@@ -24,43 +24,56 @@ void TChangeCache::Begin() {
 
 void TChangeCache::End() {
   DropPages();
+  spare_.clear();  // the page table stays (8 bytes per page of the file), empty
+  spare_.shrink_to_fit();
   active_ = false;
 }
 
 void TChangeCache::DropPages() {
-  pages_.clear();
-  ForgetFound();
+  while (!held_.empty()) Release(held_.size() - 1);
 }
 
-void TChangeCache::ForgetFound() {
-  lastPageNo_ = -1;
-  lastPage_ = nullptr;
-  recent_.fill({});
+void TChangeCache::Release(size_t i) {
+  std::unique_ptr<TPage> page = std::move(held_[i]);
+  held_[i] = std::move(held_.back());
+  held_.pop_back();
+  byNumber_[static_cast<size_t>(page->pageNo)] = nullptr;
+  if (lastPage_ == page.get()) {
+    lastPageNo_ = -1;
+    lastPage_ = nullptr;
+  }
+  spare_.push_back(std::move(page));
 }
 
 TChangeCache::TPage& TChangeCache::PageAt(int64_t pageNo) {
   if (pageNo == lastPageNo_) return *lastPage_;
-  TRecent& recent = recent_[static_cast<size_t>(pageNo) % kRecentPages];
-  if (recent.pageNo == pageNo) {
-    lastPageNo_ = pageNo;
-    lastPage_ = recent.page;
-    return *recent.page;
-  }
-  auto& slot = pages_[pageNo];
-  if (!slot) {
-    slot = std::make_unique<TPage>();
+  const auto n = static_cast<size_t>(pageNo);
+  if (n >= byNumber_.size()) byNumber_.resize(std::max(n + 1, 2 * byNumber_.size()), nullptr);
+  TPage* page = byNumber_[n];
+  if (page == nullptr) {
+    std::unique_ptr<TPage> fresh;
+    if (spare_.empty()) {
+      fresh = std::make_unique<TPage>();
+    } else {
+      fresh = std::move(spare_.back());
+      spare_.pop_back();
+    }
     const int64_t start = pageNo * kPageSize;
     const int64_t held = std::clamp<int64_t>(fileValid_ - start, 0, kPageSize);
-    if (held > 0 && file_.ReadAt(start, slot->bytes.data(), held) != held) {
-      pages_.erase(pageNo);
+    if (held > 0 && file_.ReadAt(start, fresh->bytes.data(), held) != held) {
+      spare_.push_back(std::move(fresh));
       throw EStreamError("Stream read error");
     }
-    std::memset(slot->bytes.data() + held, 0, static_cast<size_t>(kPageSize - held));
+    std::memset(fresh->bytes.data() + held, 0, static_cast<size_t>(kPageSize - held));
+    fresh->pageNo = pageNo;
+    fresh->changed = false;
+    page = fresh.get();
+    held_.push_back(std::move(fresh));
+    byNumber_[n] = page;
   }
   lastPageNo_ = pageNo;
-  lastPage_ = slot.get();
-  recent = {pageNo, slot.get()};
-  return *slot;
+  lastPage_ = page;
+  return *page;
 }
 
 int64_t TChangeCache::Read(void* buffer, int64_t count) {
@@ -80,7 +93,7 @@ int64_t TChangeCache::Read(void* buffer, int64_t count) {
 
 int64_t TChangeCache::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  if (pages_.size() >= kMaxPages) {
+  if (held_.size() >= kMaxPages) {
     WriteBack();
     DropPages();
   }
@@ -110,17 +123,14 @@ void TChangeCache::SetSize(int64_t size) {
     // Bytes past the cut read as zeros if the file grows again, as after a cut of the file.
     fileValid_ = std::min(fileValid_, size);
     const int64_t firstGone = (size + kPageSize - 1) / kPageSize;
-    for (auto it = pages_.begin(); it != pages_.end();) {
-      it = it->first >= firstGone ? pages_.erase(it) : std::next(it);
+    for (size_t i = held_.size(); i-- > 0;) {
+      if (held_[i]->pageNo >= firstGone) Release(i);
     }
-    ForgetFound();
-    if (size % kPageSize != 0) {
-      const auto found = pages_.find(size / kPageSize);
-      if (found != pages_.end()) {
-        const int64_t offset = size % kPageSize;
-        std::memset(found->second->bytes.data() + offset, 0,
-                    static_cast<size_t>(kPageSize - offset));
-      }
+    const auto last = static_cast<size_t>(size / kPageSize);
+    if (size % kPageSize != 0 && last < byNumber_.size() && byNumber_[last] != nullptr) {
+      const int64_t offset = size % kPageSize;
+      std::memset(byNumber_[last]->bytes.data() + offset, 0,
+                  static_cast<size_t>(kPageSize - offset));
     }
   }
   size_ = size;
@@ -133,31 +143,33 @@ void TChangeCache::WriteBack() {
     GuardedChange();
     file_.SetSize(fileValid_);
   }
-  std::vector<int64_t> changed;
-  for (const auto& [pageNo, page] : pages_) {
-    if (page->changed) changed.push_back(pageNo);
+  std::vector<TPage*> changed;
+  for (const std::unique_ptr<TPage>& page : held_) {
+    if (page->changed) changed.push_back(page.get());
   }
-  std::sort(changed.begin(), changed.end());
+  std::sort(changed.begin(), changed.end(),
+            [](const TPage* a, const TPage* b) { return a->pageNo < b->pageNo; });
   for (size_t i = 0; i < changed.size();) {
     // A run of adjacent pages, up to kMaxRun bytes, ending at the changed size.
     size_t j = i + 1;
-    const int64_t start = changed[i] * kPageSize;
-    while (j < changed.size() && changed[j] == changed[j - 1] + 1 &&
-           (changed[j] - changed[i] + 1) * kPageSize <= kMaxRun) {
+    const int64_t first = changed[i]->pageNo;
+    while (j < changed.size() && changed[j]->pageNo == changed[j - 1]->pageNo + 1 &&
+           (changed[j]->pageNo - first + 1) * kPageSize <= kMaxRun) {
       ++j;
     }
-    const int64_t end = std::min((changed[j - 1] + 1) * kPageSize, size_);
+    const int64_t start = first * kPageSize;
+    const int64_t end = std::min((changed[j - 1]->pageNo + 1) * kPageSize, size_);
     if (end > start) {
       run_.resize(static_cast<size_t>(end - start));
       for (size_t k = i; k < j; ++k) {
-        const int64_t from = changed[k] * kPageSize;
+        const int64_t from = changed[k]->pageNo * kPageSize;
         const int64_t length = std::min(kPageSize, end - from);
-        std::memcpy(run_.data() + (from - start), pages_[changed[k]]->bytes.data(),
+        std::memcpy(run_.data() + (from - start), changed[k]->bytes.data(),
                     static_cast<size_t>(length));
       }
       GuardedWrite(file_, start, run_.data(), end - start);
     }
-    for (size_t k = i; k < j; ++k) pages_[changed[k]]->changed = false;
+    for (size_t k = i; k < j; ++k) changed[k]->changed = false;
     i = j;
   }
   if (file_.Size() < size_) {

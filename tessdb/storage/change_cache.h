@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "tessdb/storage/file_stream.h"
@@ -56,30 +55,27 @@ class TChangeCache : public TStream {
  private:
   struct TPage {
     std::array<uint8_t, kPageSize> bytes;
+    int64_t pageNo = 0;
     bool changed = false;
   };
   // The page, read from the file (zeros past what the file holds of it) when not held yet.
   TPage& PageAt(int64_t pageNo);
   void DropPages();
-  // Forgets the pages found lately (after pages were dropped).
-  void ForgetFound();
+  // Stops holding held_[i] (its memory is kept for the next page).
+  void Release(size_t i);
 
   TTessDBFileStream& file_;
   bool active_ = false;
   int64_t position_ = 0;
   int64_t size_ = 0;       // the file's size as the change sees it
   int64_t fileValid_ = 0;  // the file's leading bytes still part of it (the rest was cut)
-  std::unordered_map<int64_t, std::unique_ptr<TPage>> pages_;
+  // The pages held, and by page number the one held for it (or none): finding a page costs one
+  // look-up however many are held.
+  std::vector<std::unique_ptr<TPage>> held_;
+  std::vector<TPage*> byNumber_;
+  std::vector<std::unique_ptr<TPage>> spare_;  // pages released, for reuse
   int64_t lastPageNo_ = -1;  // the page found last, for runs of access to one page
   TPage* lastPage_ = nullptr;
-  // Pages found lately, by page number modulo the size: most accesses of a change go to a few
-  // pages (header, tab blocks, chain items, the end), found here without hashing.
-  static constexpr size_t kRecentPages = 256;
-  struct TRecent {
-    int64_t pageNo = -1;
-    TPage* page = nullptr;
-  };
-  std::array<TRecent, kRecentPages> recent_{};
   std::vector<uint8_t> run_;  // adjacent changed pages, for one write
 };
 

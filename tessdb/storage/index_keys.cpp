@@ -15,29 +15,32 @@ namespace tessdb {
 void TIndexKeys::Clear() {
   built_ = false;
   probes = 0;
-  prefixes_ = {};
-  offsets_ = {};
+  present_ = {};
+  highs_ = {};
+  tails_ = {};
   bytes_ = {};
   replaced_ = 0;
 }
 
-void TIndexKeys::Set(int32_t recordNo, uint64_t prefix, const uint8_t* key, size_t size) {
+void TIndexKeys::Set(int32_t recordNo, TOrderPrefix prefix, const uint8_t* key, size_t size) {
   if (!built_) return;
   const auto n = static_cast<size_t>(recordNo);
-  if (n >= offsets_.size()) {
-    offsets_.resize(n + 1, kNoKey);
-    prefixes_.resize(n + 1, 0);
+  if (n >= highs_.size()) {
+    highs_.resize(n + 1);
+    tails_.resize(n + 1);
+    present_.resize(n / 64 + 1);
   }
   // A replaced key stays behind in bytes_. When such keys (counted by the new keys' sizes, as
   // keys of one index are about alike) outweigh the live ones, or 32-bit offsets would not reach
   // the end, the keys are dropped: they are built again once inserts have probed enough.
-  if (offsets_[n] != kNoKey) replaced_ += size;
-  if ((replaced_ > bytes_.size() / 2 && replaced_ > 4096) || bytes_.size() + size >= kNoKey) {
+  if (Has(recordNo)) replaced_ += size;
+  if ((replaced_ > bytes_.size() / 2 && replaced_ > 4096) || bytes_.size() + size > UINT32_MAX) {
     Clear();
     return;
   }
-  prefixes_[n] = prefix;
-  offsets_[n] = static_cast<uint32_t>(bytes_.size());
+  present_[n >> 6] |= Bit(recordNo);
+  highs_[n] = prefix.high;
+  tails_[n] = {prefix.low, static_cast<uint32_t>(bytes_.size())};
   bytes_.insert(bytes_.end(), key, key + size);
 }
 
@@ -130,23 +133,28 @@ TSearchResult TTessTableIO::SearchKeys(const TFieldBuffers& buffers, const TReco
   if (count == 0 || !(inChange ? KeysInMemory(indexNo) : KeptKeysCurrent(indexNo))) {
     return search(probe);
   }
-  const uint64_t prefix = PrepareKeyViews(buffers, indexNo, keyFieldCount, partial);
+  const TOrderPrefix prefix = PrepareKeyViews(buffers, indexNo, keyFieldCount, partial);
   const int direction = (index.options & tiDescending) ? -1 : 1;
-  // A one-field text key shorter than 8 characters is whole in its prefix (its last byte is the
-  // padding): a kept key with the same prefix is the same text, so equal keys (a vendor's run of
-  // models) are settled without reading the kept text.
-  const bool wholeInPrefix = prefix != 0 && (prefix & 0xFF) == 0 && keyViews_.size() == 1 &&
-                             IsTextBufferType(keyViews_.front().type);
-  return search([&](int p) {
+  // A one-field text key shorter than 12 characters is whole in its prefix, one shorter than 8 in
+  // its high part (whose last byte is then padding): a kept key with the same prefix is the same
+  // text, so equal keys (a vendor's run of models) are settled without reading the kept text.
+  const bool oneText = keyViews_.size() == 1 && IsTextBufferType(keyViews_.front().type);
+  const bool wholeInPrefix = oneText && prefix.HoldsShortText();
+  const bool wholeInHigh = wholeInPrefix && (prefix.high & 0xFF) == 0;
+  const auto sign = [&](int p) {
     const int32_t recordNo = list[static_cast<size_t>(p)].recordNo;
     if (!keys.Has(recordNo)) return probe(p);  // a record the image does not list
-    if (prefix != 0) {
-      const uint64_t kept = keys.Prefix(recordNo);
-      if (kept != prefix) return prefix < kept ? -direction : direction;
+    if (prefix.Settles()) {
+      const uint64_t high = keys.High(recordNo);
+      if (high != prefix.high) return prefix.high < high ? -direction : direction;
+      if (wholeInHigh) return 0;
+      const uint32_t low = keys.Prefix(recordNo).low;
+      if (low != prefix.low) return prefix.low < low ? -direction : direction;
       if (wholeInPrefix) return 0;
     }
     return CompareKept(keys.Key(recordNo), indexNo, partial);
-  });
+  };
+  return search(sign);
 }
 
 TSearchResult TTessTableIO::SearchChangedKey(const TFieldBuffers& buffers, int indexNo,
@@ -156,8 +164,8 @@ TSearchResult TTessTableIO::SearchChangedKey(const TFieldBuffers& buffers, int i
                     lastMatch ? TKeySearch::ksLast : TKeySearch::ksAny, /*inChange=*/true);
 }
 
-uint64_t TTessTableIO::PrepareKeyViews(const TFieldBuffers& buffers, int indexNo, int keyFieldCount,
-                                       bool partial) {
+TOrderPrefix TTessTableIO::PrepareKeyViews(const TFieldBuffers& buffers, int indexNo,
+                                           int keyFieldCount, bool partial) {
   // The searched key's values once, as every comparison of the table level takes them.
   const TTessIndexDef& index = indexDefs_[indexNo];
   const int keys = static_cast<int>(index.keyFields.size());
@@ -175,10 +183,10 @@ uint64_t TTessTableIO::PrepareKeyViews(const TFieldBuffers& buffers, int indexNo
     }
     keyViews_.push_back(view);
   }
-  if (keyViews_.empty()) return 0;
+  if (keyViews_.empty()) return {};
   // A partial text compares fewer characters than a prefix holds.
   const TValueView& first = keyViews_.front();
-  if (partial && IsTextBufferType(first.type)) return 0;
+  if (partial && IsTextBufferType(first.type)) return {};
   return OrderPrefix(first.type, first.data, first.size, (index.options & tiCaseInsensitive) != 0);
 }
 
@@ -212,10 +220,10 @@ void TTessTableIO::AppendKeyValue(int fieldNo, const uint8_t* value, size_t size
   }
 }
 
-uint64_t TTessTableIO::KeptPrefix(int indexNo) const {
+TOrderPrefix TTessTableIO::KeptPrefix(int indexNo) const {
   // keyScratch_ holds the key: its first field comes first.
   const TTessIndexDef& index = indexDefs_[indexNo];
-  if (index.keyFields.empty()) return 0;
+  if (index.keyFields.empty()) return {};
   const int f = index.keyFields.front();
   const auto type = static_cast<TFieldType>(fieldDefs_[f].typeCode);
   const size_t size = IsTextType(type)

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tessdb/storage/order_prefix.h"
+
 namespace tessdb {
 
 class TIndexKeys {
@@ -28,21 +30,25 @@ class TIndexKeys {
   void Clear();
   // Record recordNo's key is the size bytes at key, its first field's order prefix prefix
   // (replacing an older key).
-  void Set(int32_t recordNo, uint64_t prefix, const uint8_t* key, size_t size);
+  void Set(int32_t recordNo, TOrderPrefix prefix, const uint8_t* key, size_t size);
   // Record recordNo (deleted) has no key any more.
   void Erase(int32_t recordNo) {
-    const auto n = static_cast<size_t>(recordNo);
-    if (n < offsets_.size()) offsets_[n] = kNoKey;
+    if (Has(recordNo)) present_[static_cast<size_t>(recordNo) >> 6] &= ~Bit(recordNo);
   }
   // A key is kept for record recordNo.
   bool Has(int32_t recordNo) const {
     const auto n = static_cast<size_t>(recordNo);
-    return n < offsets_.size() && offsets_[n] != kNoKey;
+    return n < highs_.size() && (present_[n >> 6] & Bit(recordNo)) != 0;
   }
-  // Record recordNo's order prefix and key, as Set gave them (only where Has).
-  uint64_t Prefix(int32_t recordNo) const { return prefixes_[static_cast<size_t>(recordNo)]; }
+  // Record recordNo's order prefix, its high part alone, and its key, as Set gave them (only
+  // where Has).
+  TOrderPrefix Prefix(int32_t recordNo) const {
+    const auto n = static_cast<size_t>(recordNo);
+    return {highs_[n], tails_[n].low};
+  }
+  uint64_t High(int32_t recordNo) const { return highs_[static_cast<size_t>(recordNo)]; }
   const uint8_t* Key(int32_t recordNo) const {
-    return &bytes_[offsets_[static_cast<size_t>(recordNo)]];
+    return &bytes_[tails_[static_cast<size_t>(recordNo)].offset];
   }
 
   // Stored values the table read from the file to place inserts and answer searches while no
@@ -50,13 +56,19 @@ class TIndexKeys {
   int64_t probes = 0;
 
  private:
-  static constexpr uint32_t kNoKey = UINT32_MAX;
+  static uint64_t Bit(int32_t recordNo) { return uint64_t{1} << (recordNo & 63); }
 
+  // By record number: a bit per record, set where a key is kept (small enough to stay at hand);
+  // the high part of the order prefix, which settles most search steps alone; the rest of the
+  // prefix and where the key starts in bytes_, needed only when the high parts are equal.
+  struct TTail {
+    uint32_t low = 0;
+    uint32_t offset = 0;
+  };
   bool built_ = false;
-  // By record number: the order prefix (apart, so that the steps a prefix settles read only
-  // these), where the key starts in bytes_.
-  std::vector<uint64_t> prefixes_;
-  std::vector<uint32_t> offsets_;
+  std::vector<uint64_t> present_;
+  std::vector<uint64_t> highs_;
+  std::vector<TTail> tails_;
   std::vector<uint8_t> bytes_;
   size_t replaced_ = 0;  // bytes of the keys Set replaced
 };

@@ -85,7 +85,7 @@ int TTessTableIO::KeyedPosition(const TRecordList& list, int indexNo, int32_t re
     // writes the record, so both are the key its place in the list was found by.
     // The kept keys do not change during the search: it reads the file into keyScratch_ only.
     const uint8_t* stored;
-    uint64_t prefix;
+    TOrderPrefix prefix;
     if (kept && keys.Has(recordNo)) {
       stored = keys.Key(recordNo);
       prefix = keys.Prefix(recordNo);
@@ -115,7 +115,7 @@ int TTessTableIO::KeyedPosition(const TRecordList& list, int indexNo, int32_t re
     const auto sign = [&](int p) {
       const TRecordListItem& item = list[static_cast<size_t>(p)];
       const uint8_t* key;
-      uint64_t itemPrefix;
+      TOrderPrefix itemPrefix;
       if (kept && keys.Has(item.recordNo)) {
         key = keys.Key(item.recordNo);
         itemPrefix = keys.Prefix(item.recordNo);
@@ -128,7 +128,8 @@ int TTessTableIO::KeyedPosition(const TRecordList& list, int indexNo, int32_t re
         unknown = true;
         return 0;
       }
-      if (prefix != 0 && itemPrefix != prefix) return prefix < itemPrefix ? -direction : direction;
+      if (prefix.Settles() && itemPrefix != prefix)
+        return prefix < itemPrefix ? -direction : direction;
       return CompareKept(key, indexNo, /*partial=*/false);
     };
     const int count = static_cast<int>(list.size());

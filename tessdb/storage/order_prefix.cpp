@@ -25,20 +25,24 @@ uint64_t FloatPrefix(double value) {
 
 }  // namespace
 
-uint64_t OrderPrefix(TFieldType type, const uint8_t* value, size_t size, bool caseInsensitive) {
+TOrderPrefix OrderPrefix(TFieldType type, const uint8_t* value, size_t size, bool caseInsensitive) {
   if (IsTextBufferType(type)) {
-    uint64_t prefix = 0;
-    const size_t n = value == nullptr ? 0 : (size < 8 ? size : 8);
+    TOrderPrefix prefix;
+    const size_t n = value == nullptr ? 0 : (size < 12 ? size : 12);
     for (size_t i = 0; i < n; ++i) {
-      const unsigned char c = caseInsensitive ? CollationCapital(value[i]) : value[i];
-      prefix |= static_cast<uint64_t>(c) << (56 - 8 * i);
+      const uint64_t c = caseInsensitive ? CollationCapital(value[i]) : value[i];
+      if (i < 8) {
+        prefix.high |= c << (56 - 8 * i);
+      } else {
+        prefix.low |= static_cast<uint32_t>(c << (88 - 8 * i));
+      }
     }
     return prefix;
   }
   const TValueView view{type, value, size};
   switch (type) {
     case ftBoolean:
-      return view.size > 0 && view.data != nullptr ? view.data[0] : 0;
+      return {view.size > 0 && view.data != nullptr ? view.data[0] : 0u};
     case ftSmallint:
     case ftWord:
     case ftInteger:
@@ -46,13 +50,13 @@ uint64_t OrderPrefix(TFieldType type, const uint8_t* value, size_t size, bool ca
     case ftDate:
     case ftTime:
     case ftLargeint:
-      return IntegerPrefix(view.AsInteger());
+      return {IntegerPrefix(view.AsInteger())};
     case ftFloat:
     case ftCurrency:
     case ftDateTime:
-      return FloatPrefix(view.Read<double>());
+      return {FloatPrefix(view.Read<double>())};
     default:
-      return 0;
+      return {};
   }
 }
 

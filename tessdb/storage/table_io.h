@@ -299,14 +299,14 @@ class TTessTableIO {
   // equal key).
   TSearchResult SearchChangedKey(const TFieldBuffers& buffers, int indexNo, bool lastMatch);
   // Puts the searched key's first keyFieldCount (0: all) values into keyViews_; returns its order
-  // prefix, 0 when the prefix may not settle comparisons.
-  uint64_t PrepareKeyViews(const TFieldBuffers& buffers, int indexNo, int keyFieldCount,
-                           bool partial);
+  // prefix (one that does not settle comparisons where prefixes may not).
+  TOrderPrefix PrepareKeyViews(const TFieldBuffers& buffers, int indexNo, int keyFieldCount,
+                               bool partial);
   // Compares the key of the search under way (keyViews_) with a kept key.
   int CompareKept(const uint8_t* stored, int indexNo, bool partial) const;
   void AppendKeyValue(int fieldNo, const uint8_t* value, size_t size);
   // The order prefix of the key in keyScratch_.
-  uint64_t KeptPrefix(int indexNo) const;
+  TOrderPrefix KeptPrefix(int indexNo) const;
   // The keys of an appended record, from its buffers (and its auto-increment value).
   void RememberKeys(int32_t recordNo, const TFieldBuffers& buffers, int32_t autoIncValue);
   // The keys of a rewritten record, from its stored data area.

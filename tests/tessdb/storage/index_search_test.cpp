@@ -92,11 +92,32 @@ TTableDefinition NumberTable() {
 }
 
 // Values at the edges of each type's order: case and accented letters of the Latin-1 collation,
-// texts alike in their first 8 characters, signed zeros, infinities, NaN, the integer limits.
-const char* const kTexts[] = {"",          "a",        "A",        "abc",         "ABC",
-                              "Abc",       "abcdefgh", "ABCDEFGH", "abcdefgh1",   "abcdefghZ",
-                              "ABCDEFGHi", "\xE0la",   "\xC0LA",   "\xF7x",       "\xD7x",
-                              "\xFF",      "z",        "Zz",       "abcdefghijkl"};
+// texts alike in their first 8 or 12 characters, signed zeros, infinities, NaN, the integer limits.
+const char* const kTexts[] = {"",
+                              "a",
+                              "A",
+                              "abc",
+                              "ABC",
+                              "Abc",
+                              "abcdefgh",
+                              "ABCDEFGH",
+                              "abcdefgh1",
+                              "abcdefghZ",
+                              "ABCDEFGHi",
+                              "\xE0la",
+                              "\xC0LA",
+                              "\xF7x",
+                              "\xD7x",
+                              "\xFF",
+                              "z",
+                              "Zz",
+                              "abcdefghijkl",
+                              "abcdefghijk",
+                              "ABCDEFGHIJKL",
+                              "abcdefghijklm",
+                              "abcdefghijkz",
+                              "ABCDEFGHIJK\xE0",
+                              "abcdefghijk\xC0"};
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kReals[] = {-kInf, -1.5, -0.0, 0.0, 1e-300, 2.5, kInf, kNaN, 1e300};
