@@ -6,7 +6,9 @@
 // runs in a process of its own, so its wall-clock time and peak memory (the child's maximum
 // resident set) are its own; so is its processor time (user and system), the steadier figure on
 // a loaded machine. The table gives the ratios TessDB / SQLite of both times, then the growth
-// from 100,000 to 300,000 rows, and the bytes per record each list of the table costs.
+// from 100,000 to 300,000 rows, and the bytes per record each list of the table costs. Each
+// import and read runs kRepeats times (an import into a new file each time); the table shows the
+// run of median wall-clock time, so that one slow run on a shared machine does not set a ratio.
 //
 // Run without arguments; the child processes are the tessdb tool built beside this program, and
 // this program with --sqlite-import CSV DB, --sqlite-read DB or --tessdb-read DB.
@@ -15,11 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +34,7 @@
 namespace {
 
 const int kSizes[] = {10000, 100000, 300000};
+constexpr int kRepeats = 3;
 const char kPassword[] = "catalog";
 // The lists a loaded table keeps per record: physical order and one per index.
 constexpr int kLists = 3;
@@ -170,6 +175,18 @@ std::string ThisProgram() {
   return std::filesystem::read_symlink("/proc/self/exe").string();
 }
 
+// Of kRepeats runs of run(), the one of median wall-clock time (a failed run if any failed).
+TChildRun MedianRun(const std::function<TChildRun()>& run) {
+  std::vector<TChildRun> runs;
+  for (int i = 0; i < kRepeats; ++i) {
+    runs.push_back(run());
+    if (!runs.back().ok) return runs.back();
+  }
+  std::sort(runs.begin(), runs.end(),
+            [](const TChildRun& a, const TChildRun& b) { return a.seconds < b.seconds; });
+  return runs[runs.size() / 2];
+}
+
 struct TSizeRuns {
   TChildRun tessImport, sqliteImport, tessRead, sqliteRead;
 };
@@ -193,15 +210,21 @@ int main(int argc, char** argv) {
     const std::string tess = dir + "/rows.tdb";
     const std::string sqlite = dir + "/rows.sqlite";
     WriteCsv(csv, rows);
-    std::filesystem::remove(tess);
-    std::filesystem::remove(sqlite);
     TSizeRuns size;
-    TChildRun created = Run({tool, "create", tess, "--schema", schema, "--password", kPassword,
-                             "--cipher", "Blowfish", "--mode", "1"});
-    size.tessImport = Run({tool, "import", tess, "cellphoneconfig", csv, "--password", kPassword});
-    size.sqliteImport = Run({ThisProgram(), "--sqlite-import", csv, sqlite});
-    size.tessRead = Run({ThisProgram(), "--tessdb-read", tess});
-    size.sqliteRead = Run({ThisProgram(), "--sqlite-read", sqlite});
+    TChildRun created;
+    size.tessImport = MedianRun([&] {
+      std::filesystem::remove(tess);
+      created = Run({tool, "create", tess, "--schema", schema, "--password", kPassword, "--cipher",
+                     "Blowfish", "--mode", "1"});
+      if (!created.ok) return created;
+      return Run({tool, "import", tess, "cellphoneconfig", csv, "--password", kPassword});
+    });
+    size.sqliteImport = MedianRun([&] {
+      std::filesystem::remove(sqlite);
+      return Run({ThisProgram(), "--sqlite-import", csv, sqlite});
+    });
+    size.tessRead = MedianRun([&] { return Run({ThisProgram(), "--tessdb-read", tess}); });
+    size.sqliteRead = MedianRun([&] { return Run({ThisProgram(), "--sqlite-read", sqlite}); });
     for (TChildRun* run :
          {&created, &size.tessImport, &size.sqliteImport, &size.tessRead, &size.sqliteRead}) {
       if (!run->ok) {
