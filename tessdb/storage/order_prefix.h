@@ -1,6 +1,6 @@
 // The order prefix of a key value: 12 bytes, compared as two unsigned integers, that order values
 // of one field type as CompareFieldValues orders them whenever two prefixes differ. Equal prefixes
-// say nothing (texts that share their first 8 characters, values that compare unordered): the
+// say nothing (texts that share their first 12 characters, values that compare unordered): the
 // values themselves decide then. A binary search over kept keys thus settles most steps with one
 // or two integer comparisons.
 //
