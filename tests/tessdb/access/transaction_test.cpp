@@ -1,6 +1,7 @@
 // Transactions of TTessDatabase: commit keeps every change, rollback none (the file byte for byte
-// as before, the open table's view refreshed), a failing change inside a transaction is undone
-// alone, misuse is refused, and another process sees all of a transaction or nothing of it.
+// as before, the open table's view refreshed), a committed transaction writes the bytes its
+// changes write one by one, a failing change inside a transaction is undone alone, misuse is
+// refused, and another process sees all of a transaction or nothing of it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,37 @@ TEST_F(TransactionTest, RollbackLeavesTheFileAsBeforeAndCommitKeepsEveryChange) 
   EXPECT_EQ(models_.RecordCount(), 10);
   EXPECT_EQ(CountInAnotherProcess(), 10);
   EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+}
+
+TEST_F(TransactionTest, ACommittedTransactionWritesTheBytesOfItsChangesMadeOneByOne) {
+  // Appends at every place of all three index orders (the types all differ: "typeindex" is
+  // primary), then a modify that moves the record in two of them, and a delete.
+  const auto change = [](TTessTable& models) {
+    for (int i = 0; i < 400; ++i) {
+      models.AppendRecord({i % 3 == 0 ? "Nokia" : "Siemens", "X-" + std::to_string(i * 7919 % 1000),
+                           std::to_string(i % 97), "1"});
+    }
+    models.First();
+    models.Edit();
+    models.FieldByName("type").SetAsString("A moved");
+    models.FieldByName("width").SetAsInteger(500);
+    models.Post();
+    models.Last();
+    models.Delete();
+  };
+  Database().StartTransaction();
+  change(models_);
+  Database().Commit();
+  models_.Close();
+
+  const std::string oneByOnePath = testing::WriteCatalog(dir_, "one_by_one.alo", false);
+  TTessTable oneByOne;
+  oneByOne.SetDatabaseName(oneByOnePath);
+  oneByOne.SetTableName("cellphoneconfig");
+  oneByOne.Open();
+  change(oneByOne);
+  oneByOne.Close();
+  EXPECT_EQ(ReadFile(path_), ReadFile(oneByOnePath));
 }
 
 TEST_F(TransactionTest, AFailingChangeIsUndoneAloneAndTheTransactionGoesOn) {
