@@ -208,6 +208,9 @@ void TTessDatabase::StartTransaction() {
 void TTessDatabase::Commit() {
   if (!inTransaction_) DatabaseError("No transaction is active");
   try {
+    for (const auto& tableIO : tableIOs_) {
+      if (tableIO->Loaded()) tableIO->SettleIndexes();
+    }
     fileIO_->CommitChange();
   } catch (...) {
     RollbackTransaction();

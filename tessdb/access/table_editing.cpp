@@ -2,6 +2,7 @@
 // notifications in the view.
 #include <algorithm>
 
+#include "tessdb/access/database.h"
 #include "tessdb/access/tess_table.h"
 
 namespace tessdb {
@@ -12,10 +13,15 @@ void TTessTable::InternalPost() {
   TRecordBuffer& buffer = WorkBuffer();
   TFieldBuffers& buffers = DescribeBuffer(buffer);
   if (State() == dsInsert) {
-    tableIO_->AppendRecord(buffers, /*flush=*/false,
-                           [this](int indexNo, int position, const TRecordListItem& item) {
-                             AppendNotification(indexNo, position, item);
-                           });
+    // A view in physical order needs no index positions: inside a transaction the table may
+    // place a run of appends in its indexes together.
+    tableIO_->AppendRecord(
+        buffers, /*flush=*/false,
+        [this](int indexNo, int position, const TRecordListItem& item) {
+          AppendNotification(indexNo, position, item);
+        },
+        /*mayDeferIndexes=*/indexNumber_ < 0 && Database() != nullptr &&
+            Database()->InTransaction());
   } else if (State() == dsEdit) {
     if (currentPosition_ < 0 || currentPosition_ >= RecordCount()) return;
     const int physical = tableIO_->ToPhysicalPosition(viewList_, currentPosition_);

@@ -104,6 +104,7 @@ bool TTessTableIO::FirstListItem(int listNo, TRecordListItem& item) {
   if (listNo < 0 || listNo >= ListCount()) {
     throw EDatabaseError(FormatMessage("List index out of bounds (%s)", std::to_string(listNo)));
   }
+  if (listNo > 0) SettleIndexes();
   if (!listsLoaded_) {
     TFileLockGuard lock(fileIO_, lockRetryCount_, lockWaitTime_);
     // The header read at open still describes the file: no change of the table since.

@@ -41,6 +41,7 @@ int WalkedPosition(const TRecordList& list, int32_t recordNo) {
 }  // namespace
 
 int TTessTableIO::PositionInList(const TRecordList& list, int listNo, int32_t recordNo) {
+  if (listNo > 0) SettleIndexes();
   return PositionInList(list, listNo, recordNo, /*probeFile=*/false);
 }
 

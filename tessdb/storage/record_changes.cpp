@@ -268,10 +268,13 @@ void TTessTableIO::WriteBlob(int fieldNo, TOptimBlobStream& blob, TMemoryStream&
 // --- Append -----------------------------------------------------------------------------------
 
 void TTessTableIO::AppendRecord(TFieldBuffers& buffers, bool flush,
-                                const TAppendNotification& notify) {
+                                const TAppendNotification& notify, bool mayDeferIndexes) {
   CheckBuffers(buffers);
   // Texts are cut before the unique check, so that it sees the keys as they will be stored.
   NormaliseStrings(buffers);
+  mayDeferIndexes = mayDeferIndexes && fileIO_.InChange() && KeysDeferrable(buffers);
+  const bool deferred = indexesDeferred_ && mayDeferIndexes;
+  if (!deferred) SettleIndexes();
   TTableChange change(*this, flush);
   CheckUnique(buffers);
   const int32_t recordNo = RecordCount();
@@ -285,9 +288,18 @@ void TTessTableIO::AppendRecord(TFieldBuffers& buffers, bool flush,
   const TRecordListItem listItem{static_cast<int32_t>(dataPosition), recordNo};
   lists_[0].push_back(listItem);
   if (notify) notify(-1, -1, listItem);
-  for (int i = 0; i < indexDefs_.Count(); ++i) InsertIntoIndex(i, listItem, buffers, notify);
+  for (int i = 0; i < indexDefs_.Count(); ++i) {
+    if (deferred) {
+      AddIndexTabBlock(i, recordNo);
+    } else {
+      InsertIntoIndex(i, listItem, buffers, notify);
+    }
+  }
   RememberKeys(recordNo, buffers, autoIncValue);
+  const bool startDeferring = recordNo == 0 && mayDeferIndexes && IndexesDeferrable();
+  if (startDeferring) StartDeferringIndexes(buffers, autoIncValue);
   change.Finish();
+  if (startDeferring) indexesDeferred_ = true;
 }
 
 int32_t TTessTableIO::AssignAutoIncrement(TFieldBuffers& buffers) {
@@ -403,8 +415,11 @@ void TTessTableIO::InsertIntoIndex(int indexNo, const TRecordListItem& item,
   if (notify) notify(indexNo, position, item);
   TRecordList& list = lists_[static_cast<size_t>(indexNo) + 1];
   list.insert(list.begin() + position, item);
+  AddIndexTabBlock(indexNo, item.recordNo);
+  LinkIntoChain(indexNo, item.recordNo, position);
+}
 
-  const int32_t recordNo = item.recordNo;
+void TTessTableIO::AddIndexTabBlock(int indexNo, int32_t recordNo) {
   TIntegerAry& blocks = indexTabBlocks_[static_cast<size_t>(indexNo)];
   const auto fullBlocks = static_cast<size_t>(recordNo / kTabItemsPerBlock);
   if (recordNo % kTabItemsPerBlock == 0) {
@@ -415,7 +430,6 @@ void TTessTableIO::InsertIntoIndex(int indexNo, const TRecordListItem& item,
   } else if (blocks.size() != fullBlocks + 1) {
     Damaged();
   }
-  LinkIntoChain(indexNo, recordNo, position);
 }
 
 void TTessTableIO::LinkIntoChain(int indexNo, int32_t recordNo, int position) {
@@ -439,6 +453,7 @@ void TTessTableIO::ModifyRecord(TFieldBuffers& buffers, int physicalPosition,
   CheckBuffers(buffers);
   CheckListPosition(GetList(0), physicalPosition);
   NormaliseStrings(buffers);
+  SettleIndexes();
   const int32_t recordNo = lists_[0][static_cast<size_t>(physicalPosition)].recordNo;
   TTableChange change(*this, flush);
   const int physical = ResolvePhysicalPosition(recordNo);
@@ -573,6 +588,7 @@ void TTessTableIO::MoveInIndex(int indexNo, int oldPosition, const TFieldBuffers
 
 void TTessTableIO::DeleteRecord(int physicalPosition, bool flush) {
   CheckListPosition(GetList(0), physicalPosition);
+  SettleIndexes();
   const int32_t recordNo = lists_[0][static_cast<size_t>(physicalPosition)].recordNo;
   TTableChange change(*this, flush);
   const int physical = ResolvePhysicalPosition(recordNo);

@@ -53,6 +53,7 @@ void TTessTableIO::ClearImage() {
   fittingBuffers_ = nullptr;
   indexDefs_.Clear();
   indexKeys_.clear();
+  indexesDeferred_ = false;
   lists_.clear();
   listsMayRepeat_.clear();
   listsLoaded_ = false;
@@ -114,6 +115,10 @@ void TTessTableIO::LoadImage(const TTableHeaderBuffer& header, bool withLists) {
     }
   }
   indexKeys_.assign(decoded.indexes.size(), {});
+  // Appends of the transaction under way whose index upkeep is put off stay so through the
+  // rollback of a later change of it (the file then holds them, placed in no chain but record
+  // 0's); the rollback of the transaction takes them away.
+  indexesDeferred_ = indexesDeferred_ && fileIO_.InChange() && decoded.recordCount > 1;
   // A reload keeps the list objects (only their content changes), so references that callers
   // took with GetList stay valid.
   lists_.resize(decoded.indexes.size() + 1);
@@ -135,6 +140,7 @@ void TTessTableIO::LoadImage(const TTableHeaderBuffer& header, bool withLists) {
 
 const TIntegerAry& TTessTableIO::IndexTabBlocks(int indexNo) {
   LoadLists();
+  SettleIndexes();
   return indexTabBlocks_.at(static_cast<size_t>(indexNo));
 }
 
@@ -152,6 +158,7 @@ const TRecordList& TTessTableIO::GetList(int listNo) {
     throw EDatabaseError(FormatMessage("List index out of bounds (%s)", std::to_string(listNo)));
   }
   LoadLists();
+  if (listNo > 0) SettleIndexes();
   return lists_[static_cast<size_t>(listNo)];
 }
 

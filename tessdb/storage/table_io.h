@@ -224,7 +224,18 @@ class TTessTableIO {
   // flush set the journal and the file are synced, so that the change also survives a power loss.
   // Appends a record with the buffers' values (auto-increment filled in, strings normalised in
   // the buffers).
-  void AppendRecord(TFieldBuffers& buffers, bool flush, const TAppendNotification& notify);
+  //
+  // With mayDeferIndexes (the caller is inside a transaction of the database and needs no index
+  // positions from notify), appends into a table that was empty put their index upkeep off while
+  // the table has no unique index and their keys are of types that order totally: the records
+  // go into the index lists and chains together, sorted once, when the lists are next needed or
+  // the transaction commits (SettleIndexes). The file ends up byte for byte as with the records
+  // placed one by one; only no index notification is given for them.
+  void AppendRecord(TFieldBuffers& buffers, bool flush, const TAppendNotification& notify,
+                    bool mayDeferIndexes = false);
+  // Places the appends whose index upkeep was put off (inside the transaction; nothing to do
+  // when none was). Every use of the index lists does it first; the database's commit does it.
+  void SettleIndexes();
   // Rewrites the active fields of the record at physicalPosition and moves it in each index.
   void ModifyRecord(TFieldBuffers& buffers, int physicalPosition, const TModifyNotification& notify,
                     bool flush);
@@ -351,6 +362,19 @@ class TTessTableIO {
   // Puts the record into index indexNo's list and chain (a new index tab block when needed).
   void InsertIntoIndex(int indexNo, const TRecordListItem& item, const TFieldBuffers& buffers,
                        const TAppendNotification& notify);
+  // Appends index indexNo's tab block that record recordNo's item starts, if it starts one.
+  void AddIndexTabBlock(int indexNo, int32_t recordNo);
+  // Index upkeep put off (deferred_indexes.cpp). The table's indexes allow it (no unique one,
+  // keys of totally ordered types), and the buffers give every key field a value.
+  bool IndexesDeferrable() const;
+  bool KeysDeferrable(const TFieldBuffers& buffers) const;
+  // From the next append on, after record 0 was placed: keeps every index's keys.
+  void StartDeferringIndexes(const TFieldBuffers& buffers, int32_t autoIncValue);
+  // Index indexNo's list and chain: every record, ordered by its kept key (read from the file
+  // where not kept), equal keys in record order.
+  void SettleIndex(int indexNo);
+  // Compares two kept keys of index indexNo as a search compares the first with the second.
+  int CompareKeptKeys(const uint8_t* first, const uint8_t* second, int indexNo) const;
   void LinkIntoChain(int indexNo, int32_t recordNo, int position);
   // Modify steps.
   std::vector<bool> KeepAutoIncrementValues(TFieldBuffers& buffers,
@@ -402,6 +426,8 @@ class TTessTableIO {
   std::vector<TValueView> keyViews_;
   std::vector<uint8_t> positionKey_;  // the key of the record a position is sought for
   bool listsLoaded_ = false;
+  // Appends of the transaction under way wait for their places in the index lists and chains.
+  bool indexesDeferred_ = false;
   TRecordWindow window_;
   // Reused by record reads, appends and key searches, so the hot paths do not allocate.
   std::vector<uint8_t> recordScratch_;

@@ -97,4 +97,19 @@ std::string WriteKinds(const TempDir& dir, const std::string& fileName) {
   return path;
 }
 
+std::string WriteParts(const TempDir& dir, const std::string& fileName, bool encrypted) {
+  TMemoryStream image;
+  CreateDatabase(image, Settings(encrypted));
+  AddTable(image,
+           TTableDefinition{
+               "parts",
+               {MakeField("name", ftString, 12), MakeField("kind", ftString, 16),
+                MakeField("size", ftInteger), MakeField("id", ftAutoInc)},
+               {MakeIndex("byname", tiCaseInsensitive, {0}), MakeIndex("bysize", tiDescending, {2}),
+                MakeIndex("bykindsize", 0, {1, 2})}});
+  const std::string path = dir.File(fileName);
+  WriteNewFile(path, image);
+  return path;
+}
+
 }  // namespace tessdb::testing

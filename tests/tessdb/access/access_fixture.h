@@ -39,4 +39,9 @@ std::string WriteCatalog(const TempDir& dir, const std::string& fileName, bool e
 // data (Blob); no records.
 std::string WriteKinds(const TempDir& dir, const std::string& fileName);
 
+// "parts", no records: name (String 12), kind (String 16), size (Integer), id (AutoInc); indexes
+// byname (case ignored), bysize (descending), bykindsize (kind, size), none unique. Encrypted
+// with kPassword when asked.
+std::string WriteParts(const TempDir& dir, const std::string& fileName, bool encrypted);
+
 }  // namespace tessdb::testing

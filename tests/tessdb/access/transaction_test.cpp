@@ -18,6 +18,7 @@ namespace {
 
 using testing::MessageOf;
 using testing::ReadFile;
+using testing::TempDir;
 
 class TransactionTest : public testing::CatalogTest {
  protected:
@@ -108,6 +109,78 @@ TEST_F(TransactionTest, ACommittedTransactionWritesTheBytesOfItsChangesMadeOneBy
   change(oneByOne);
   oneByOne.Close();
   EXPECT_EQ(ReadFile(path_), ReadFile(oneByOnePath));
+}
+
+// Appends into an empty table inside a transaction wait for their places in the indexes (found
+// together when a list is next needed, or at the commit) and leave the file byte for byte as
+// appends one by one: equal keys in append order, case ignored where the index ignores it, a
+// descending and a two-field index, with and without encryption.
+TEST(DeferredIndexTest, AppendsPlacedTogetherWriteTheBytesOfAppendsOneByOne) {
+  const TempDir dir;
+  const auto open = [](TTessTable& table, const std::string& path, bool encrypted,
+                       const std::string& indexName) {
+    table.SetDatabaseName(path);
+    if (encrypted) table.SetPassword(testing::kPassword);
+    table.SetTableName("parts");
+    table.SetIndexName(indexName);
+    table.Open();
+  };
+  const char* const names[] = {
+      "Nokia",  "nokia", "NOKIA", "Sony Ericsson", "sony ericsson", "", "Alcatel One Touch",
+      "alcatel"};
+  const auto append = [&](TTessTable& table, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      table.AppendRecord(
+          {names[i * 5 % 8], "K" + std::to_string(i * 37 % 50), std::to_string(i % 7 - 3), "0"});
+    }
+  };
+  for (const bool encrypted : {false, true}) {
+    SCOPED_TRACE(encrypted);
+    const std::string oneByOne = testing::WriteParts(dir, "one.tdb", encrypted);
+    const std::string atCommit = testing::WriteParts(dir, "commit.tdb", encrypted);
+    const std::string onUse = testing::WriteParts(dir, "use.tdb", encrypted);
+    const std::string empty = ReadFile(onUse);
+    {
+      TTessTable table;
+      open(table, oneByOne, encrypted, "");
+      append(table, 0, 400);
+    }
+    {
+      TTessTable table;
+      open(table, atCommit, encrypted, "");
+      table.Database()->StartTransaction();
+      append(table, 0, 400);
+      table.Database()->Commit();
+    }
+    {
+      TTessTable table;
+      open(table, onUse, encrypted, "");
+      table.Database()->StartTransaction();
+      append(table, 0, 150);
+      table.Database()->Rollback();
+      EXPECT_EQ(ReadFile(onUse), empty);
+      table.Database()->StartTransaction();
+      append(table, 0, 200);
+      // A view in index order needs the list: it sees every record, in order.
+      TTessTable bySize;
+      open(bySize, onUse, encrypted, "bysize");
+      EXPECT_EQ(bySize.RecordCount(), 200);
+      int last = 3;
+      for (bySize.First(); !bySize.Eof(); bySize.Next()) {
+        EXPECT_LE(bySize.FieldByName("size").AsInteger(), last);
+        last = bySize.FieldByName("size").AsInteger();
+      }
+      bySize.Close();
+      append(table, 200, 400);
+      table.Database()->Commit();
+    }
+    const std::string expected = ReadFile(oneByOne);
+    EXPECT_EQ(ReadFile(atCommit), expected);
+    EXPECT_EQ(ReadFile(onUse), expected);
+    std::filesystem::remove(oneByOne);
+    std::filesystem::remove(atCommit);
+    std::filesystem::remove(onUse);
+  }
 }
 
 TEST_F(TransactionTest, AFailingChangeIsUndoneAloneAndTheTransactionGoesOn) {
