@@ -75,9 +75,16 @@ void TTessTableIO::SettleIndexes() {
 
 void TTessTableIO::SettleIndex(int indexNo) {
   TIndexKeys& keys = indexKeys_[static_cast<size_t>(indexNo)];
+  // Every record of the table, numbered from 0 (none was deleted while the upkeep waited).
   const TRecordList& records = lists_[0];
-  if (!keys.Built()) {
+  bool complete = keys.Built();
+  for (size_t p = 0; p < records.size(); ++p) {
+    if (records[p].recordNo != static_cast<int32_t>(p)) Damaged();
+    complete = complete && keys.Has(records[p].recordNo);
+  }
+  if (!complete) {
     // A rolled-back change of the transaction reloaded the image: the keys come from the file.
+    keys.Clear();
     keys.StartBuilding();
     for (const TRecordListItem& item : records) {
       ReadStoredKey(indexNo, item.dataPosition);
@@ -91,10 +98,7 @@ void TTessTableIO::SettleIndex(int indexNo) {
   };
   std::vector<TSortItem> order;
   order.reserve(records.size());
-  for (const TRecordListItem& item : records) {
-    if (!keys.Has(item.recordNo)) Damaged();
-    order.push_back({keys.Prefix(item.recordNo), item});
-  }
+  for (const TRecordListItem& item : records) order.push_back({keys.Prefix(item.recordNo), item});
   const TTessIndexDef& index = indexDefs_[indexNo];
   const bool descending = (index.options & tiDescending) != 0;
   // Equal prefixes of a one-field text index that hold the whole texts are equal keys.

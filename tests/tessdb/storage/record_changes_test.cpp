@@ -393,6 +393,42 @@ TEST(RecordChanges, KeysInMemoryPlaceRecordsAsFileProbesDo) {
   EXPECT_TRUE(inMemory.first == probed.first);
 }
 
+// Inside a transaction, appends into an empty table whose index upkeep waits: a change that fails
+// among them takes only itself back (the image is reloaded, the appends before it still wait),
+// and the file ends as the other appends made one by one.
+TEST(RecordChanges, AFailedAppendAmongWaitingOnesTakesOnlyItselfBack) {
+  TableFixture oneByOne(Plain(), NumberedTable());
+  TableFixture together(Plain(), NumberedTable());
+  auto buffers = NewBuffers(oneByOne.Table());
+  const auto values = [](int i) { return Numbered(std::to_string(i), i * 7 % 11); };
+  for (int i = 0; i < 60; ++i) {
+    if (i == 30) continue;
+    SetValues(*buffers, values(i));
+    oneByOne.Table().AppendRecord(*buffers, false, nullptr);
+  }
+  TTessTableIO& table = together.Table();
+  TTessDBFileIO& fileIO = together.FileIO();
+  fileIO.Lock(1, 0);
+  fileIO.BeginChange(/*sync=*/false);
+  const TAppendNotification refuse = [](int, int, const TRecordListItem&) {
+    throw EDatabaseError("refused");
+  };
+  for (int i = 0; i < 60; ++i) {
+    SetValues(*buffers, values(i));
+    if (i == 30) {
+      EXPECT_THROW(table.AppendRecord(*buffers, false, refuse, /*mayDeferIndexes=*/true),
+                   EDatabaseError);
+    } else {
+      table.AppendRecord(*buffers, false, nullptr, /*mayDeferIndexes=*/true);
+    }
+  }
+  EXPECT_EQ(table.GetList(1).size(), 59u);
+  fileIO.CommitChange();
+  fileIO.Unlock();
+  EXPECT_EQ(together.Bytes(), oneByOne.Bytes());
+  ExpectIndexesSound(together, {1});
+}
+
 TEST(RecordChanges, AutoIncrementGivenAndDerived) {
   TTableDefinition definition;
   definition.name = "Counted";
