@@ -63,8 +63,7 @@ void TTessTableIO::StartDeferringIndexes(const TFieldBuffers& buffers, int32_t a
   RememberKeys(0, buffers, autoIncValue);
 }
 
-void TTessTableIO::SettleIndexes() {
-  if (!indexesDeferred_) return;
+void TTessTableIO::PlaceWaitingAppends() {
   // Inside the transaction's change, and no change of the table (the appends counted theirs).
   // The index tabs were all appended in the transaction, so nothing is saved in the journal; a
   // failure half way leaves the appends waiting, and settling again writes every link and head.
@@ -134,18 +133,9 @@ int TTessTableIO::CompareKeptKeys(const uint8_t* first, const uint8_t* second, i
   const bool caseInsensitive = (index.options & tiCaseInsensitive) != 0;
   int result = 0;
   for (size_t k = 0; k < index.keyFields.size() && result == 0; ++k) {
-    const int f = index.keyFields[k];
-    const auto type = static_cast<TFieldType>(fieldDefs_[f].typeCode);
-    const bool text = IsTextType(type);
-    const size_t firstSize = text ? std::strlen(reinterpret_cast<const char*>(first))
-                                  : static_cast<size_t>(FieldSize(f));
-    const size_t secondSize = text ? std::strlen(reinterpret_cast<const char*>(second))
-                                   : static_cast<size_t>(FieldSize(f));
     const TCompareResult compared = CompareValueViews(
-        {type, first, firstSize}, {type, second, secondSize}, -1, caseInsensitive);
+        NextKeptValue(first, indexNo, k), NextKeptValue(second, indexNo, k), -1, caseInsensitive);
     result = compared == crUnordered ? 1 : compared;
-    first += firstSize + (text ? 1 : 0);
-    second += secondSize + (text ? 1 : 0);
   }
   return (index.options & tiDescending) ? -result : result;
 }

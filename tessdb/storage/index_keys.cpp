@@ -197,17 +197,25 @@ int TTessTableIO::CompareKept(const uint8_t* stored, int indexNo, bool partial) 
   int result = 0;
   for (size_t k = 0; k < keyViews_.size() && result == 0; ++k) {
     const TValueView& key = keyViews_[k];
-    const bool text = IsTextType(key.type);
-    const size_t size = text ? std::strlen(reinterpret_cast<const char*>(stored))
-                             : static_cast<size_t>(FieldSize(index.keyFields[k]));
     const int32_t partialLength =
         partial && IsTextBufferType(key.type) ? static_cast<int32_t>(key.size) : -1;
     const TCompareResult compared =
-        CompareValueViews(key, {key.type, stored, size}, partialLength, caseInsensitive);
+        CompareValueViews(key, NextKeptValue(stored, indexNo, k), partialLength, caseInsensitive);
     result = compared == crUnordered ? 1 : compared;
-    stored += size + (text ? 1 : 0);
   }
   return (index.options & tiDescending) ? -result : result;
+}
+
+TValueView TTessTableIO::NextKeptValue(const uint8_t*& key, int indexNo, size_t k) const {
+  // A text up to its NUL, then the NUL; any other type its stored size.
+  const int f = indexDefs_[indexNo].keyFields[k];
+  const auto type = static_cast<TFieldType>(fieldDefs_[f].typeCode);
+  const bool text = IsTextType(type);
+  const size_t size =
+      text ? std::strlen(reinterpret_cast<const char*>(key)) : static_cast<size_t>(FieldSize(f));
+  const TValueView value{type, key, size};
+  key += size + (text ? 1 : 0);
+  return value;
 }
 
 void TTessTableIO::AppendKeyValue(int fieldNo, const uint8_t* value, size_t size) {

@@ -235,7 +235,9 @@ class TTessTableIO {
                     bool mayDeferIndexes = false);
   // Places the appends whose index upkeep was put off (inside the transaction; nothing to do
   // when none was). Every use of the index lists does it first; the database's commit does it.
-  void SettleIndexes();
+  void SettleIndexes() {
+    if (indexesDeferred_) PlaceWaitingAppends();
+  }
   // Rewrites the active fields of the record at physicalPosition and moves it in each index.
   void ModifyRecord(TFieldBuffers& buffers, int physicalPosition, const TModifyNotification& notify,
                     bool flush);
@@ -315,6 +317,8 @@ class TTessTableIO {
                                bool partial);
   // Compares the key of the search under way (keyViews_) with a kept key.
   int CompareKept(const uint8_t* stored, int indexNo, bool partial) const;
+  // Key field k of index indexNo in the kept key at key, which moves past it.
+  TValueView NextKeptValue(const uint8_t*& key, int indexNo, size_t k) const;
   void AppendKeyValue(int fieldNo, const uint8_t* value, size_t size);
   // The order prefix of the key in keyScratch_.
   TOrderPrefix KeptPrefix(int indexNo) const;
@@ -370,6 +374,8 @@ class TTessTableIO {
   bool KeysDeferrable(const TFieldBuffers& buffers) const;
   // From the next append on, after record 0 was placed: keeps every index's keys.
   void StartDeferringIndexes(const TFieldBuffers& buffers, int32_t autoIncValue);
+  // SettleIndexes' work, while appends wait.
+  void PlaceWaitingAppends();
   // Index indexNo's list and chain: every record, ordered by its kept key (read from the file
   // where not kept), equal keys in record order.
   void SettleIndex(int indexNo);

@@ -85,7 +85,8 @@ TEST_F(TransactionTest, ACommittedTransactionWritesTheBytesOfItsChangesMadeOneBy
   // primary), then a modify that moves the record in two of them, and a delete.
   const auto change = [](TTessTable& models) {
     for (int i = 0; i < 400; ++i) {
-      models.AppendRecord({i % 3 == 0 ? "Nokia" : "Siemens", "X-" + std::to_string(i * 7919 % 1000),
+      models.AppendRecord({i % 3 == 0 ? "Nokia" : "Siemens",
+                           std::string("X-").append(std::to_string(i * 7919 % 1000)),
                            std::to_string(i % 97), "1"});
     }
     models.First();
@@ -130,8 +131,8 @@ TEST(DeferredIndexTest, AppendsPlacedTogetherWriteTheBytesOfAppendsOneByOne) {
       "alcatel"};
   const auto append = [&](TTessTable& table, int from, int to) {
     for (int i = from; i < to; ++i) {
-      table.AppendRecord(
-          {names[i * 5 % 8], "K" + std::to_string(i * 37 % 50), std::to_string(i % 7 - 3), "0"});
+      table.AppendRecord({names[i * 5 % 8], std::string("K").append(std::to_string(i * 37 % 50)),
+                          std::to_string(i % 7 - 3), "0"});
     }
   };
   for (const bool encrypted : {false, true}) {
